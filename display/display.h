@@ -1,0 +1,33 @@
+// The window, the 640 x 480 8-bit display, the sprite sheet surface and the
+// palette; the draw target every primitive and text pass uses.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vx {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kSheetWidth = 320;
+constexpr int kSheetHeight = 200;
+
+extern plat::Surface* primarySurface;
+extern plat::Surface* backBuffer;
+extern plat::Surface* SpriteSheet;
+
+// False on failure (its boxes shown).
+bool InitDisplay();
+bool InitDirectDraw();
+bool LoadSpriteSheet();
+bool SelectDrawTarget(int32_t selector);
+plat::Surface* GetDrawTarget();
+bool ClearDrawTarget();
+bool PresentFrame();
+plat::Result RestoreSurfaces();
+void ReleaseDisplay();
+
+void resetDisplayState();
+
+}  // namespace vx

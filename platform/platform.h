@@ -1,0 +1,193 @@
+// The small platform layer the game sees. Two backends implement it: SDL2 for
+// players (platform/sdl) and headless for tests (platform/headless). Nothing in
+// here names SDL; game code includes only this header from platform/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+// ---------------------------------------------------------------- results
+// What a surface or sound operation answers, in the terms the game's
+// recovery paths need.
+enum class Result {
+    Ok,
+    SurfaceLost,   // the device lost the surface: restore it, then reload
+    StillDrawing,  // busy: try again at once
+    Refused,       // a rectangle not wholly inside a surface: nothing drawn
+    Failed,
+};
+
+// ---------------------------------------------------------------- window and messages
+// Windows message numbers and virtual-key codes, so that the input rules of the
+// game read exactly as its key tables are written.
+enum : uint32_t {
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_KILLFOCUS = 0x0008,
+    WM_QUIT = 0x0012,
+    WM_KEYDOWN = 0x0100,
+    WM_KEYUP = 0x0101,
+    WM_CHAR = 0x0102,
+    MM_JOY1MOVE = 0x3A0,
+    MM_JOY2MOVE = 0x3A1,
+    MM_JOY1BUTTONDOWN = 0x3B5,
+    MM_JOY2BUTTONDOWN = 0x3B6,
+    MM_JOY1BUTTONUP = 0x3B7,
+    MM_JOY2BUTTONUP = 0x3B8,
+};
+enum : uint32_t { JOY_BUTTON1 = 0x0001, JOY_BUTTON2 = 0x0002 };
+
+enum : uint32_t {
+    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+    VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
+    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+    VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+    VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+    // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as in ASCII.
+    VK_NUMPAD0 = 0x60, VK_NUMPAD1, VK_NUMPAD2, VK_NUMPAD3, VK_NUMPAD4,
+    VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8, VK_NUMPAD9,
+    VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F,
+    VK_F1 = 0x70, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
+    VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
+    VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
+    VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+    VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2,
+};
+
+struct Message {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+// The game's window procedure: every dispatched message goes through it.
+using WindowProcedure = void (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Creates the one game window with its title; sends WM_CREATE to the procedure
+// before returning (joystick capture happens there). False when no window can be made.
+bool createWindow(const char* title, WindowProcedure procedure);
+void destroyWindow();
+void showCursor(bool visible);
+
+// One main-loop turn takes at most one message: peek says whether one is
+// pending, get takes it (false for WM_QUIT, whose wParam is then the exit code),
+// translate queues the WM_CHAR a key press gives, dispatch calls the procedure.
+bool peekMessage();
+bool getMessage(Message& out);
+void translateMessage(const Message& message);
+void dispatchMessage(const Message& message);
+void postQuitMessage(int exitCode);
+
+// A modal box with an OK button; the text also goes to stderr.
+void messageBox(const char* text, const char* caption);
+
+// ---------------------------------------------------------------- clock
+// Milliseconds since an arbitrary start; wraps at 2^32.
+uint32_t timeMs();
+// Returns once timeMs() - mark >= delay (unsigned). Sleeps precisely and spins
+// only the last moments; the headless clock simply jumps there.
+void waitUntil(uint32_t mark, uint32_t delay);
+
+// ---------------------------------------------------------------- joysticks
+// Capture of joystick 0 or 1 for the window: position and button messages
+// (MM_JOY*) follow while captured. False when no such device is attached.
+bool captureJoystick(int index);
+void releaseJoystick(int index);
+
+// ---------------------------------------------------------------- surfaces
+// 8-bit palette-indexed pixel surfaces held in memory.
+struct Surface;
+
+struct Rect {
+    int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+struct PaletteEntry {
+    uint8_t red, green, blue, flags;
+};
+
+// The 640 x 480 flipping pair: the primary shows, the back buffer is drawn.
+bool createDisplay(int width, int height, Surface** primary, Surface** backBuffer);
+void releaseDisplay();
+Surface* createSurface(int width, int height);
+void releaseSurface(Surface* surface);
+
+int surfaceWidth(const Surface* surface);
+int surfaceHeight(const Surface* surface);
+
+// Copies src rect of src to dest rect of dst (same size). Keyed copies leave
+// the target unchanged where the source holds index 0. Any rectangle not wholly
+// inside its surface is refused and nothing is drawn.
+Result blit(Surface* dst, const Rect& destRect, Surface* src, const Rect& srcRect, bool keyed);
+Result fill(Surface* dst, uint8_t colour);
+Result lock(Surface* surface, uint8_t** pixels, int32_t* pitch);
+void unlock(Surface* surface);
+// After a reported loss: makes the surface usable again; its contents are lost.
+Result restore(Surface* surface);
+
+// The palette the primary is shown through (256 entries).
+void setPalette(const PaletteEntry entries[256]);
+void getPalette(PaletteEntry entries[256]);
+
+// Shows the back buffer. SurfaceLost when the display was lost: the picture is
+// not shown, and the primary must be restored.
+Result flip();
+
+// ---------------------------------------------------------------- page text
+// TrueType text drawn into an 8-bit surface: colours map onto the palette by
+// nearest entry and glyph edges blend into the palette. Rendered lines are cached.
+// The face is the page face; height and width are the font cell in pixels.
+void beginText(Surface* target, int cellHeight, int cellWidth);
+void setTextColour(uint8_t red, uint8_t green, uint8_t blue);
+void textOut(int x, int y, const char* text, int count);
+void endText();
+
+// ---------------------------------------------------------------- sound
+// A stand-in for a sound device with static buffers, each one voice.
+struct WaveFormat {
+    uint16_t formatTag;
+    uint16_t channels;
+    uint32_t samplesPerSec;
+    uint32_t avgBytesPerSec;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+};
+
+using SoundBuffer = int32_t;  // a handle; kNoSoundBuffer when none
+constexpr SoundBuffer kNoSoundBuffer = -1;
+
+enum : uint32_t { SOUND_PLAYING = 0x1, SOUND_BUFFER_LOST = 0x2, SOUND_LOOPING = 0x4 };
+
+// False when no audio device can be opened: the game then runs silent.
+bool openSound();
+void closeSound();
+SoundBuffer createSoundBuffer(const WaveFormat& format, uint32_t bytes);
+void releaseSoundBuffer(SoundBuffer buffer);
+// Copies size bytes of sample data into the buffer from offset 0.
+bool writeSoundBuffer(SoundBuffer buffer, const uint8_t* data, uint32_t size);
+bool playSoundBuffer(SoundBuffer buffer, bool loop);
+bool stopSoundBuffer(SoundBuffer buffer);
+bool setSoundPosition(SoundBuffer buffer, uint32_t position);
+// Samples per second; 0 plays at the buffer's own rate.
+bool setSoundFrequency(SoundBuffer buffer, uint32_t frequency);
+// Hundredths of a decibel, 0 = full, negative quieter.
+bool setSoundVolume(SoundBuffer buffer, int32_t volume);
+// SOUND_* bits; false when the status cannot be read.
+bool soundStatus(SoundBuffer buffer, uint32_t* status);
+bool restoreSoundBuffer(SoundBuffer buffer);
+
+// ---------------------------------------------------------------- resources
+// The data compiled into the program: "BITMAP" and "WAVE" resources by name.
+struct ResourceData {
+    const uint8_t* data;
+    size_t size;
+};
+bool findResource(const char* name, const char* type, ResourceData* out);
+
+// ---------------------------------------------------------------- files
+// Writes an RGB picture (3 bytes a pixel, rows top-down) as a PNG file.
+bool writePng(const char* path, int width, int height, const uint8_t* rgb);
+
+}  // namespace plat

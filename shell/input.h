@@ -1,0 +1,49 @@
+// Input tables the window procedure fills and the frame reads.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+enum : int32_t {
+    ACTION_LEFT = 0,
+    ACTION_RIGHT = 1,
+    ACTION_THRUST = 2,
+    ACTION_FULL_STOP = 3,
+    ACTION_FIRE = 4,
+};
+
+// [action][player]: action by action, player one first.
+extern uint32_t KeyBindings[5][2];
+extern int32_t ActionHeld[5][2];
+extern int32_t FunctionKeyHeld[6];  // F1..F6
+extern uint32_t LastKeyDown;
+
+struct JoystickRecord {
+    int32_t x;
+    int32_t y;
+    uint8_t fire;
+    uint8_t left;
+    uint8_t right;
+    uint8_t up;
+    uint8_t down;
+    uint8_t present;
+};
+extern JoystickRecord JoystickState[2];
+
+struct NameEditorRecord {
+    char editBuffer[64];
+    char enteredName[64];
+    int32_t cursor;
+    int32_t done;
+    int32_t maxLength;
+};
+extern NameEditorRecord NameEditor;
+
+void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void setDefaultKeyBindings();
+// Whether player p's action is on, by key or by joystick.
+bool actionActive(int32_t player, int32_t action);
+void resetInputState();
+
+}  // namespace vx

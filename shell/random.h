@@ -1,0 +1,14 @@
+// The game's own 15-bit generator, so that a seed and an input script replay
+// the same game on every system.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+void seedRandom(uint32_t seed);
+// 0..n inclusive: ((n + 1) * r) >> 15 in unsigned 32-bit arithmetic.
+int32_t random(int32_t n);
+uint32_t randomState();
+
+}  // namespace vx
