@@ -1,0 +1,15 @@
+// The effects the sound program synthesizes, by resource name.
+#pragma once
+
+#include "assets/sounds/wave_file.h"
+
+namespace snd {
+
+struct Effect {
+    const char* name;
+    Signal (*make)();
+};
+constexpr int kEffectCount = 14;
+extern const Effect kEffects[kEffectCount];
+
+}  // namespace snd
