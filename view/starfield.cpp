@@ -1,0 +1,73 @@
+#include "view/starfield.h"
+
+#include "actors/player_ship.h"
+#include "display/display.h"
+#include "shell/game_status.h"
+#include "shell/screen_state.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int32_t kSkyFine = 16000;
+
+int32_t wrapSky(int32_t v) {
+    if (v > kSkyFine) return v - kSkyFine;
+    if (v < 0) return v + kSkyFine;
+    return v;
+}
+
+}  // namespace
+
+void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player, int32_t split) {
+    // The maze has no sky; the pages always have one.
+    if (Stage == 2 && GameScreen == SCREEN_PLAY) return;
+
+    int32_t vx = PlayerShip[0].vx;
+    int32_t vy = PlayerShip[0].vy;
+    if (PlayerCount == 2) {
+        if (split) {
+            vx = PlayerShip[player].vx;
+            vy = PlayerShip[player].vy;
+        } else {
+            vx += PlayerShip[1].vx;
+            vy += PlayerShip[1].vy;
+        }
+    }
+
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    plat::Result locked = plat::Result::Failed;
+    if (backBuffer) {
+        do {
+            locked = plat::lock(backBuffer, &pixels, &pitch);
+        } while (locked == plat::Result::StillDrawing);
+    }
+    // The window test keeps stars inside the screen for every view the game
+    // uses; the surface bounds guard any other caller.
+    const int32_t surfaceW = locked == plat::Result::Ok ? plat::surfaceWidth(backBuffer) : 0;
+    const int32_t surfaceH = locked == plat::Result::Ok ? plat::surfaceHeight(backBuffer) : 0;
+    const int32_t right = sx + 16 * w + 16;
+    const int32_t bottom = sy + 16 * h + 16;
+
+    for (auto& record : starfield) {
+        Star& star = record[player];
+        if (!Paused) {
+            // Near stars drift at half the ship's speed, far ones at an eighth.
+            const int32_t shift = star.layer + 1;
+            star.x -= vx >> shift;
+            star.y -= vy >> shift;
+        }
+        star.x = wrapSky(star.x);
+        star.y = wrapSky(star.y);
+        const int32_t px = star.x >> 4;
+        const int32_t py = star.y >> 4;
+        if (sx < px && px < right && sy < py && py < bottom && px < surfaceW && py < surfaceH && px >= 0 &&
+            py >= 0)
+            pixels[py * pitch + px] = 255;
+    }
+
+    if (locked == plat::Result::Ok) plat::unlock(backBuffer);
+}
+
+}  // namespace vx
