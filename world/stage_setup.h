@@ -9,6 +9,19 @@ extern int32_t invaderQuota;
 extern int32_t invadersReleased;
 extern int32_t shotLifetime;
 
+// The coarse maze of stage 2: one maze cell stands for 8 x 8 map cells.
+struct MazeCell {
+    int32_t column;
+    int32_t row;
+};
+constexpr int kMazeGridSize = 65;
+constexpr int kMazePathSize = 10000;
+extern int32_t mazeColumns;
+extern int32_t mazeRows;
+extern uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];  // [column][row], 1 visited
+extern MazeCell mazePath[kMazePathSize];
+extern int32_t mazeHead;  // index of the last entry of mazePath
+
 void setupStage();
 void buildTerrain();
 void buildMaze();

@@ -1,0 +1,174 @@
+#include "world/stage_setup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "actors/effects.h"
+#include "actors/enemy_table.h"
+#include "actors/player_ship.h"
+#include "actors/shots.h"
+#include "platform/platform.h"
+#include "shell/game_status.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+#include "view/starfield.h"
+#include "world/growth.h"
+#include "world/tile_map.h"
+
+namespace vx {
+
+int32_t invaderQuota = 0;
+int32_t invadersReleased = 0;
+int32_t shotLifetime = 0;
+
+namespace {
+
+constexpr int32_t kSearchDraws = 10000;
+
+void worldSize(int32_t stage, int32_t round, int32_t players, int32_t& width, int32_t& height) {
+    switch (stage) {
+        case 1:
+            width = (round <= 2 ? 64 : 128) * players;
+            height = round <= 4 ? 128 : 256;
+            break;
+        case 2:
+            width = round == 1 ? 128 : round <= 3 ? 256 : 512;
+            height = round == 1 ? 128 : 256;
+            break;
+        default:
+            width = round <= 2 ? 256 : 512;
+            height = width;
+            break;
+    }
+}
+
+// A random empty cell at least 5 cells inside the map; every draw counts, and
+// a success on the last allowed draw is discarded.
+bool findEmptyCell(int32_t& x, int32_t& y) {
+    for (int32_t draws = 1; draws <= kSearchDraws; ++draws) {
+        x = random(mapWidth - 10) + 5;
+        y = random(mapHeight - 10) + 5;
+        if (cellAt(x, y) == TILE_EMPTY) return draws < kSearchDraws;
+    }
+    return false;
+}
+
+void populateColonies() {
+    for (int32_t i = 0; i < vrilloxCount; ++i) {
+        MapObject& v = vrilloxTable[i];
+        v.x = random(mapWidth - 20) + 10;
+        v.y = random(mapHeight - 20) + 10;
+        v.phase = random(4);
+        v.live = LIVE_VRILLOX;
+        setCell(v.x, v.y, TILE_VRILLOX + 1);
+    }
+
+    for (int32_t k = 0; k < vrilloxCount * 500; ++k) {
+        const MapObject& v = vrilloxTable[random(63)];
+        if (v.live != 0) spreadAround(v.x, v.y);
+    }
+
+    for (const MapObject& a : vrilloxTable) {
+        for (const MapObject& b : vrilloxTable) {
+            if (a.live == 0 || b.live == 0) continue;
+            if (random(10) <= 9) continue;
+            const bool growth = random(10) > 1;
+            for (int line = 0; line < 4; ++line) {
+                const int32_t x0 = a.x + random(2) - 1;
+                const int32_t y0 = a.y + random(2) - 1;
+                const int32_t x1 = b.x + random(2) - 1;
+                const int32_t y1 = b.y + random(2) - 1;
+                const uint8_t code = growth ? static_cast<uint8_t>(random(3) + TILE_GROWTH) : uint8_t{TILE_BLOCK};
+                drawTileLine(x0, y0, x1, y1, code);
+            }
+        }
+    }
+
+    const int32_t tanks = std::min((mapWidth + mapHeight) / 32, kMapObjectCount);
+    for (int32_t i = 0; i < tanks; ++i) {
+        int32_t x, y;
+        if (findEmptyCell(x, y)) placeTank(tankTable[i], x, y);
+    }
+}
+
+void placeFloatingMines() {
+    const int32_t mines = std::min((mapWidth + mapHeight) / 16, kMapObjectCount);
+    for (int32_t i = 0; i < mines; ++i) {
+        int32_t x, y;
+        if (findEmptyCell(x, y)) placeMine(mineTable[i], x, y);
+    }
+}
+
+}  // namespace
+
+void buildTerrain() {
+    const size_t cells = static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight);
+    if (Stage == 2) {
+        buildMaze();
+        return;
+    }
+    std::memset(mapCells, TILE_EMPTY, cells);
+    if (Stage != 1) return;
+    for (int32_t y = mapHeight - 20; y < mapHeight; ++y) {
+        for (int32_t x = 0; x < mapWidth; ++x) setCell(x, y, static_cast<uint8_t>(groundPattern(x, y)));
+    }
+}
+
+void setupStage() {
+    const int32_t players = PlayerCount;
+    int32_t width, height;
+    worldSize(Stage, Round, players, width, height);
+    invaderQuota = (Round * 7 + 5) * players + random(5);
+    invadersReleased = 0;
+    vrilloxCount = Stage == 3 ? std::min(3 * Round * players + 4, kMapObjectCount) : 0;
+
+    if (!allocateTileMap(width, height)) {
+        plat::messageBox("Vrillox Init error!", "Not enough memory!");
+        QuitProgram();
+        return;
+    }
+
+    initStarfield();
+    clearTable(vrilloxTable);
+    freeAllEnemies();
+    clearTable(mineTable);
+    buildTerrain();
+    clearTable(tankTable);
+    freeAllShots();
+    if (Stage == 3) populateColonies();
+    if (Stage == 1 && Round >= 3) placeFloatingMines();
+
+    for (Enemy& e : enemies) {
+        const int32_t cx = random(mapWidth - 10) + 5;
+        const int32_t cy = random(mapHeight - 10) + 5;
+        e.fineX = cx * 256;
+        e.fineY = cy * 256;
+        e.x = e.fineX >> 4;
+        e.y = e.fineY >> 4;
+        e.vx = 0;
+        e.vy = 0;
+        e.kind = 0;
+    }
+    freeAllEffects();
+    for (CarrierTarget& t : carrierTargets) {
+        t.x = 16 * (random(mapWidth - 10) + 5);
+        t.y = 16 * (random(mapHeight - 10) + 5);
+        t.inUse = 1;
+    }
+    placeShip(0);
+    placeShip(1);
+    shotLifetime = players == 1 ? 30 : 25;
+}
+
+void resetStageState() {
+    invaderQuota = 0;
+    invadersReleased = 0;
+    shotLifetime = 0;
+    mazeColumns = 0;
+    mazeRows = 0;
+    std::memset(mazeGrid, 0, sizeof mazeGrid);
+    std::memset(mazePath, 0, sizeof mazePath);
+    mazeHead = 0;
+}
+
+}  // namespace vx
