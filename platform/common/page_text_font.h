@@ -1,0 +1,25 @@
+// The page face behind plat::beginText/textOut, open to tests: which file was
+// chosen, the fallback order, and how often a line was really rasterized.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Face files in order of preference: the requested face when the user has it,
+// then our packaged faces, then whatever fontconfig offers for sans-serif.
+std::vector<std::string> pageFaceCandidates();
+// Makes the first file that opens as a usable face the page face (fonts of
+// every cell size are opened from it afterwards); its index, or -1 when none is.
+int choosePageFace(const std::vector<std::string>& files);
+// The file in use, empty while none could be opened.
+const std::string& pageFaceFile();
+// Lines rendered by the face so far; a cached line does not count again.
+uint64_t textRasterCount();
+// Closes the fonts and forgets the face and the cache; the next text pass
+// chooses the face again.
+void closePageText();
+
+}  // namespace plat
