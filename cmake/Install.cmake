@@ -1,1 +1,71 @@
 # Installation and the Debian package.
+#
+# bin/vrillox is the launcher: it starts the game in the game's data directory,
+# so the game itself lives beside it in libexec, off the PATH.
+include(GNUInstallDirs)
+
+set(VRILLOX_APP_ID io.github.vrillox.Vrillox)
+set(VRILLOX_RELEASE_DATE 2026-12-18)
+
+install(TARGETS vrillox RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/vrillox)
+install(FILES ${VRILLOX_ASSET_DIR}/icon.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+  RENAME ${VRILLOX_APP_ID}.png)
+
+configure_file(packaging/vrillox.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${VRILLOX_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${VRILLOX_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The launcher and the desktop entry hold absolute paths, so they are made at
+# install time, when the prefix is known (--prefix, or /usr in the package).
+set(VRILLOX_INSTALL_TIME_CODE [=[
+  set(packaging_source "@CMAKE_SOURCE_DIR@/packaging")
+  set(packaging_work "@CMAKE_BINARY_DIR@/packaging/install")
+  set(BINDIR "@CMAKE_INSTALL_BINDIR@")
+  set(LIBEXECDIR "@CMAKE_INSTALL_LIBEXECDIR@")
+  set(DATADIR "@CMAKE_INSTALL_DATADIR@")
+  foreach(dir IN ITEMS BINDIR LIBEXECDIR DATADIR)
+    if(NOT IS_ABSOLUTE "${${dir}}")
+      set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+    endif()
+  endforeach()
+  set(VRILLOX_APP_ID "@VRILLOX_APP_ID@")
+  set(VRILLOX_LAUNCHER "${BINDIR}/vrillox")
+  set(VRILLOX_BINARY "${LIBEXECDIR}/vrillox/vrillox")
+  # Both paths go into a quoted shell word and a quoted desktop entry argument.
+  if("${VRILLOX_LAUNCHER}${VRILLOX_BINARY}" MATCHES "[\"'`$\\%]")
+    message(FATAL_ERROR "The install prefix may not contain quotes, backslashes, $ or %: ${CMAKE_INSTALL_PREFIX}")
+  endif()
+  configure_file("${packaging_source}/vrillox-launcher.sh.in" "${packaging_work}/vrillox" @ONLY)
+  configure_file("${packaging_source}/vrillox.desktop.in" "${packaging_work}/${VRILLOX_APP_ID}.desktop" @ONLY)
+  file(INSTALL DESTINATION "${BINDIR}" TYPE PROGRAM FILES "${packaging_work}/vrillox")
+  file(INSTALL DESTINATION "${DATADIR}/applications" TYPE FILE FILES "${packaging_work}/${VRILLOX_APP_ID}.desktop")
+]=])
+string(CONFIGURE "${VRILLOX_INSTALL_TIME_CODE}" VRILLOX_INSTALL_TIME_CODE @ONLY)
+install(CODE "${VRILLOX_INSTALL_TIME_CODE}")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vrillox)
+set(CPACK_PACKAGE_VENDOR "Vrillox developers")
+set(CPACK_PACKAGE_CONTACT "Vrillox developers <vrillox@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "2D action game for one or two players")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Each player steers a round ship through a scrolling world infested by the
+Vrillox, creatures whose growth creeps outward from their cells. Every round
+has three stages: a planet surface to defend from falling invaders, a maze
+tunnel to fly through, and open space to clear of the last colonies. Two
+players share one view or a split screen. Hiscores of the ten best fighters
+and teams are kept in the player's data directory.")
+# Inside the package the prefix is /usr and the staging directory comes
+# through DESTDIR, so the paths written at install time are the final ones.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The libraries come from dpkg-shlibdeps with their versions; the page text
+# face is looked up through fontconfig at run time, which no tool can see.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-play)
+include(CPack)

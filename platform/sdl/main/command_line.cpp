@@ -1,0 +1,45 @@
+#include "platform/sdl/main/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: vrillox [--help | --version]\n"
+    "\n"
+    "Vrillox, a 2D action game for one or two players: fly a round ship through\n"
+    "a scrolling world and clear it of the Vrillox and their growth.\n"
+    "\n"
+    "Title page:  F1 one player, F2 two players, F3 display options,\n"
+    "             F4 redefine keys, F5 about, F6 quit.\n"
+    "Player one:  arrow keys left, right, thrust (up), full stop (down); Ctrl fires.\n"
+    "Player two:  keypad 4, 6, 8, 5; Delete fires.\n"
+    "In play:     P pauses, any other key resumes; Escape abandons the game.\n"
+    "Anywhere:    F12 saves a screenshot.\n"
+    "\n"
+    "The hiscore file \"Hiscore.vrx\" and the screenshots are kept in the working\n"
+    "directory. Other arguments are ignored.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+int print(const char* text) {
+    bool written = std::fputs(text, stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written;
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+int handleCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) return print(kHelp);
+        if (std::strcmp(argv[i], "--version") == 0) return print("vrillox " VRILLOX_VERSION "\n");
+    }
+    return -1;
+}
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# --help and --version print to stdout and exit 0 without opening a window;
+# every other argument is ignored.
+set -euo pipefail
+game=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# args | expected exit code | expected first line of stdout
+cases=(
+    "--help|0|Usage: vrillox [--help | --version]"
+    "--version|0|vrillox $version"
+    "--fullscreen --version|0|vrillox $version"
+    "--version --help|0|vrillox $version"
+    "-x --help extra|0|Usage: vrillox [--help | --version]"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r args code first <<<"$entry"
+    rc=0
+    # No display: the options must be answered before any window is opened.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args >"$work/out" 2>"$work/err" || rc=$?
+    [[ $rc == "$code" ]] || fail "vrillox $args exited $rc, expected $code"
+    [[ $(head -n 1 "$work/out") == "$first" ]] || fail "vrillox $args printed '$(head -n 1 "$work/out")', expected '$first'"
+    [[ ! -s $work/err ]] || fail "vrillox $args wrote to stderr: $(cat "$work/err")"
+done
+
+# The help text names both options and the hiscore file.
+env -u DISPLAY "$game" --help >"$work/out"
+for word in --help --version Hiscore.vrx; do
+    grep -qF -- "$word" "$work/out" || fail "--help does not mention $word"
+done
+[[ $(wc -l <"$work/out") -gt 5 ]] || fail "--help text is too short"
+[[ $(env -u DISPLAY "$game" --version | wc -l) == 1 ]] || fail "--version prints more than one line"
+
+# Text that cannot be written is a failure, not a success.
+for option in --help --version; do
+    rc=0
+    env -u DISPLAY "$game" "$option" >/dev/full 2>/dev/null || rc=$?
+    [[ $rc == 1 ]] || fail "vrillox $option into a full device exited $rc, expected 1"
+done
+
+((failures == 0)) || exit 1
+echo "command line: all cases pass"
