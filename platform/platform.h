@@ -164,6 +164,8 @@ enum : uint32_t { SOUND_PLAYING = 0x1, SOUND_BUFFER_LOST = 0x2, SOUND_LOOPING = 
 bool openSound();
 void closeSound();
 SoundBuffer createSoundBuffer(const WaveFormat& format, uint32_t bytes);
+// A second voice with the same samples and settings, stopped at the start.
+SoundBuffer duplicateSoundBuffer(SoundBuffer original);
 void releaseSoundBuffer(SoundBuffer buffer);
 // Copies size bytes of sample data into the buffer from offset 0.
 bool writeSoundBuffer(SoundBuffer buffer, const uint8_t* data, uint32_t size);

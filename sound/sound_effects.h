@@ -3,9 +3,20 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+#include "sound/wave_parser.h"
+
 namespace vx {
 
-struct SoundEffect;
+// One effect: its samples (inside the resource, not copied) and the buffers
+// that can play it at once. One allocation, zero-filled, with buffers after it.
+struct SoundEffect {
+    const uint8_t* waveData;
+    uint32_t waveSize;
+    int32_t bufferCount;
+    int32_t current;  // the buffer to try next
+    plat::SoundBuffer* buffers;
+};
 
 enum EffectId : int32_t {
     SHOOT1, BLOCKGETR, KNACK, EXPL1, FRESS, BING, EXPL2, GOINGUP, GOINGDN,
@@ -27,6 +38,23 @@ void restartEffect(EffectId effect);
 void SetEffectFrequency(uint32_t frequency);
 void SetEffectVolume(int32_t volume);
 
+// ---- the pieces the calls above are made of
+// Where WAVE resources are looked up: the program's own unless a test substitutes one.
+using ResourceModule = bool (*)(const char* name, const char* type, plat::ResourceData* out);
+extern ResourceModule SoundModule;
+extern bool SoundDevice;                          // the device is open
+extern SoundEffect* SoundEffects[kEffectIdCount]; // nullptr: missing
+extern const char* const EffectNames[kEffectIdCount];
+
+bool GetWaveResource(ResourceModule module, const char* name, WaveResource* out);
+SoundEffect* CreateSoundEffect(const char* name, int32_t count);
+void DestroySoundEffect(SoundEffect* effect);
+plat::SoundBuffer LoadSoundBuffer(const char* name);
+bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t size);
+plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect);
+
+// Releases whatever InitSound made and forgets the frequency, the volume and
+// any substituted module.
 void resetSoundState();
 
 }  // namespace vx

@@ -1,0 +1,126 @@
+// Sound buffers on one SDL audio device: each buffer is a voice of our own
+// mixer, which runs in SDL's audio callback. Everything the callback reads is
+// changed only while the device is locked.
+#include <SDL.h>
+
+#include "platform/common/mixer.h"
+#include "platform/platform.h"
+
+namespace plat {
+namespace {
+
+SDL_AudioDeviceID device = 0;
+uint32_t deviceRate = 0;
+VoiceTable voices;
+
+void mixCallback(void*, Uint8* stream, int bytes) {
+    mixVoices(voices, reinterpret_cast<int16_t*>(stream), uint32_t(bytes) / (2 * sizeof(int16_t)), deviceRate);
+}
+
+// Holds the device lock for one call.
+struct Locked {
+    Locked() { SDL_LockAudioDevice(device); }
+    ~Locked() { SDL_UnlockAudioDevice(device); }
+};
+
+template <typename Op>
+bool withVoice(SoundBuffer buffer, Op op) {
+    if (!device) return false;
+    Locked lock;
+    Voice* v = findVoice(voices, buffer);
+    return v && op(*v);
+}
+
+}  // namespace
+
+bool openSound() {
+    if (device) return true;
+    // Desktop volume mixers list the stream under this name.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Vrillox");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vrillox");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;  // about 10 ms: an effect sounds within the frame of its event
+    want.callback = mixCallback;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    deviceRate = uint32_t(have.freq);
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void closeSound() {
+    if (!device) return;
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    for (Voice& v : voices) v = Voice{};
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+SoundBuffer createSoundBuffer(const WaveFormat& format, uint32_t bytes) {
+    if (!device) return kNoSoundBuffer;
+    Locked lock;
+    return createVoice(voices, format, bytes);
+}
+
+SoundBuffer duplicateSoundBuffer(SoundBuffer original) {
+    if (!device) return kNoSoundBuffer;
+    Locked lock;
+    return duplicateVoice(voices, original);
+}
+
+void releaseSoundBuffer(SoundBuffer buffer) {
+    withVoice(buffer, [](Voice& v) {
+        v = Voice{};
+        return true;
+    });
+}
+
+bool writeSoundBuffer(SoundBuffer buffer, const uint8_t* data, uint32_t size) {
+    return withVoice(buffer, [&](Voice& v) { return writeVoice(v, data, size); });
+}
+
+bool playSoundBuffer(SoundBuffer buffer, bool loop) {
+    return withVoice(buffer, [&](Voice& v) { return playVoice(v, loop); });
+}
+
+bool stopSoundBuffer(SoundBuffer buffer) {
+    return withVoice(buffer, [](Voice& v) {
+        stopVoice(v);
+        return true;
+    });
+}
+
+bool setSoundPosition(SoundBuffer buffer, uint32_t position) {
+    return withVoice(buffer, [&](Voice& v) { return setVoicePosition(v, position); });
+}
+
+bool setSoundFrequency(SoundBuffer buffer, uint32_t frequency) {
+    return withVoice(buffer, [&](Voice& v) { return setVoiceFrequency(v, frequency); });
+}
+
+bool setSoundVolume(SoundBuffer buffer, int32_t volume) {
+    return withVoice(buffer, [&](Voice& v) { return setVoiceVolume(v, volume); });
+}
+
+bool soundStatus(SoundBuffer buffer, uint32_t* status) {
+    return withVoice(buffer, [&](Voice& v) {
+        *status = voiceStatus(v);
+        return true;
+    });
+}
+
+bool restoreSoundBuffer(SoundBuffer buffer) {
+    return withVoice(buffer, [](Voice& v) {
+        restoreVoice(v);
+        return true;
+    });
+}
+
+}  // namespace plat
