@@ -35,6 +35,7 @@ add_custom_command(OUTPUT ${VRILLOX_SOUND_FILES}
 
 set(VRILLOX_RESOURCES_CPP ${CMAKE_BINARY_DIR}/generated/resources.cpp)
 add_custom_command(OUTPUT ${VRILLOX_RESOURCES_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
   COMMAND vrillox-embed ${VRILLOX_RESOURCES_CPP} ${VRILLOX_EMBED_ARGS}
   DEPENDS vrillox-embed ${VRILLOX_ART_OUTPUTS} ${VRILLOX_SOUND_FILES}
   COMMENT "Embedding the resources")

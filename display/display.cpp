@@ -1,0 +1,125 @@
+#include "display/display.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "display/bitmap_loader.h"
+#include "shell/input.h"
+#include "shell/random.h"
+
+namespace vx {
+
+plat::Surface* primarySurface = nullptr;
+plat::Surface* backBuffer = nullptr;
+plat::Surface* SpriteSheet = nullptr;
+
+namespace {
+
+plat::Surface* drawTarget = nullptr;
+bool displayCreated = false;
+
+// The error numbers the sprite sheet box shows as its caption.
+constexpr unsigned kResourceNotFound = 1814;
+constexpr unsigned kInvalidData = 13;
+
+}  // namespace
+
+bool InitDisplay() {
+    // The window's creation sends WM_CREATE, which captures the joysticks.
+    if (!plat::createWindow("DDX", WindowProc)) return false;
+    if (!InitDirectDraw()) {
+        plat::messageBox("You need DirectX V6 or higher!\n(Get it e.g. from the Internet)", "DirectX error");
+        return false;
+    }
+    if (!LoadSpriteSheet()) return false;
+    plat::showCursor(false);
+    return true;
+}
+
+bool InitDirectDraw() {
+    if (!plat::createDisplay(kScreenWidth, kScreenHeight, &primarySurface, &backBuffer)) return false;
+    displayCreated = true;
+    plat::fill(backBuffer, 0);
+    plat::PaletteEntry palette[256];
+    if (!LoadBitmapPalette("SPRITES", palette)) return false;
+    plat::setPalette(palette);
+    SpriteSheet = plat::createSurface(kSheetWidth, kSheetHeight);
+    if (!SpriteSheet) return false;
+    SetSurfaceColourKey(SpriteSheet, rgb(0, 0, 0));
+    drawTarget = primarySurface;
+    seedRandom(uint32_t(std::time(nullptr)));
+    return true;
+}
+
+bool LoadSpriteSheet() {
+    plat::ResourceData resource{};
+    Bitmap bitmap;
+    unsigned error = 0;
+    if (!plat::findResource("SPRITES", "BITMAP", &resource)) error = kResourceNotFound;
+    else if (!readBitmap(resource.data, resource.size, bitmap)) error = kInvalidData;
+    if (error) {
+        char caption[16];
+        std::snprintf(caption, sizeof caption, "%u", error);
+        plat::messageBox("Fehler", caption);
+        return false;
+    }
+    CopyBitmapToSurface(SpriteSheet, &bitmap, 0, 0, kSheetWidth, kSheetHeight);
+    freeBitmap(bitmap);
+    return true;
+}
+
+bool SelectDrawTarget(int32_t selector) {
+    if (selector == 0) drawTarget = primarySurface;
+    else if (selector == 1) drawTarget = backBuffer;
+    return true;
+}
+
+plat::Surface* GetDrawTarget() { return drawTarget; }
+
+bool ClearDrawTarget() {
+    plat::fill(drawTarget, 0);
+    return true;
+}
+
+bool PresentFrame() {
+    for (;;) {
+        switch (plat::flip()) {
+        case plat::Result::Ok:
+            return true;
+        case plat::Result::SurfaceLost:
+            return plat::restore(primarySurface) == plat::Result::Ok;
+        case plat::Result::StillDrawing:
+            continue;
+        default:
+            return false;
+        }
+    }
+}
+
+plat::Result RestoreSurfaces() {
+    plat::Result result = plat::restore(primarySurface);
+    if (result == plat::Result::Ok) result = plat::restore(backBuffer);
+    if (result == plat::Result::Ok) result = plat::restore(SpriteSheet);
+    if (result == plat::Result::Ok) LoadSpriteSheet();
+    plat::messageBox("Surface lost", "Surface lost!");
+    return result;
+}
+
+void ReleaseDisplay() {
+    if (!displayCreated) return;
+    // The display pair belongs to the backend, which releases both together.
+    plat::releaseDisplay();
+    primarySurface = nullptr;
+    backBuffer = nullptr;
+    plat::releaseSurface(SpriteSheet);
+    SpriteSheet = nullptr;
+    drawTarget = nullptr;
+    displayCreated = false;
+}
+
+void resetDisplayState() {
+    ReleaseDisplay();
+    primarySurface = backBuffer = SpriteSheet = drawTarget = nullptr;
+}
+
+}  // namespace vx

@@ -1,0 +1,193 @@
+// The headless backend: the same API with a virtual clock, scripted messages,
+// frames kept in memory and message boxes recorded instead of shown.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "platform/common/surface.h"
+#include "platform/headless.h"
+
+namespace plat {
+
+namespace {
+
+struct Scripted {
+    uint32_t frame;
+    Message message;
+};
+
+struct HeadlessState {
+    uint32_t clock = headless::kClockStart;
+    WindowProcedure procedure = nullptr;
+    std::deque<Message> queue;
+    std::vector<Scripted> script;  // kept in frame order
+    size_t scriptNext = 0;
+    bool quitPosted = false;
+    int exitCode = 0;
+    uint32_t flips = 0;
+    int64_t openedFrame = -1;  // the last frame whose messages were released
+    headless::FrameHook beforeFrame = nullptr;
+    headless::FrameHook presented = nullptr;
+    Surface* primary = nullptr;
+    Surface* backBuffer = nullptr;
+    std::vector<uint8_t> shownPixels;
+    PaletteEntry shownPalette[256] = {};
+    std::vector<headless::RecordedBox> boxes;
+    bool windowFails = false;
+    bool displayFails = false;
+    int joysticksAttached = 0;
+};
+HeadlessState state;
+
+// The frame about to run gets its scripted messages once the queue is empty.
+void openFrame() {
+    if (!state.queue.empty() || state.quitPosted || state.openedFrame == int64_t(state.flips)) return;
+    state.openedFrame = state.flips;
+    if (state.beforeFrame) state.beforeFrame(state.flips);
+    while (state.scriptNext < state.script.size() && state.script[state.scriptNext].frame <= state.flips)
+        state.queue.push_back(state.script[state.scriptNext++].message);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- window and messages
+
+bool createWindow(const char*, WindowProcedure procedure) {
+    if (state.windowFails) return false;
+    state.procedure = procedure;
+    if (procedure) procedure(WM_CREATE, 0, 0);
+    return true;
+}
+
+void destroyWindow() { state.procedure = nullptr; }
+void showCursor(bool) {}
+
+bool peekMessage() {
+    openFrame();
+    return state.quitPosted || !state.queue.empty();
+}
+
+bool getMessage(Message& out) {
+    if (state.quitPosted || state.queue.empty()) {
+        out = {WM_QUIT, uintptr_t(state.exitCode), 0};
+        return false;
+    }
+    out = state.queue.front();
+    state.queue.pop_front();
+    return true;
+}
+
+// Scripts give their characters as explicit char lines.
+void translateMessage(const Message&) {}
+
+void dispatchMessage(const Message& message) {
+    if (state.procedure) state.procedure(message.message, message.wParam, message.lParam);
+}
+
+void postQuitMessage(int exitCode) {
+    state.quitPosted = true;
+    state.exitCode = exitCode;
+}
+
+void messageBox(const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    state.boxes.push_back({text, caption});
+}
+
+// ---------------------------------------------------------------- clock
+
+uint32_t timeMs() { return state.clock; }
+
+void waitUntil(uint32_t mark, uint32_t delay) {
+    if (state.clock - mark < delay) state.clock = mark + delay;
+}
+
+// ---------------------------------------------------------------- joysticks
+
+bool captureJoystick(int index) { return index >= 0 && index < state.joysticksAttached; }
+void releaseJoystick(int) {}
+
+// ---------------------------------------------------------------- display
+
+bool createDisplay(int width, int height, Surface** primary, Surface** backBuffer) {
+    if (state.displayFails || !createSurfacePair(width, height, primary, backBuffer)) return false;
+    state.primary = *primary;
+    state.backBuffer = *backBuffer;
+    return true;
+}
+
+void releaseDisplay() {
+    releaseSurface(state.primary);
+    releaseSurface(state.backBuffer);
+    state.primary = state.backBuffer = nullptr;
+}
+
+Result flip() {
+    if (!state.primary || !state.backBuffer) return Result::Failed;
+    const uint32_t frame = state.flips++;
+    if (state.primary->lost || state.backBuffer->lost) return Result::SurfaceLost;
+    swapSurfacePixels(state.primary, state.backBuffer);
+    const uint8_t* pixels = state.primary->pixels.get();
+    state.shownPixels.assign(pixels, pixels + size_t(state.primary->width) * size_t(state.primary->height));
+    std::memcpy(state.shownPalette, displayPalette(), sizeof state.shownPalette);
+    if (state.presented) state.presented(frame);
+    return Result::Ok;
+}
+
+// ---------------------------------------------------------------- test hooks
+
+namespace headless {
+
+void reset() {
+    releaseDisplay();
+    state = HeadlessState{};
+    clearResourceOverrides();
+}
+
+void setClock(uint32_t ms) { state.clock = ms; }
+void advanceClock(uint32_t ms) { state.clock += ms; }
+
+void scriptMessage(uint32_t frame, const Message& message) {
+    const auto at = std::upper_bound(state.script.begin() + long(state.scriptNext), state.script.end(), frame,
+                                     [](uint32_t f, const Scripted& s) { return f < s.frame; });
+    state.script.insert(at, {frame, message});
+}
+
+void closeWindow() { state.queue.push_back({WM_DESTROY, 0, 0}); }
+
+void setBeforeFrameHook(FrameHook hook) { state.beforeFrame = hook; }
+void setPresentHook(FrameHook hook) { state.presented = hook; }
+
+uint32_t frameCount() { return state.flips; }
+
+bool presentedFrame(const uint8_t** pixels, PaletteEntry palette[256]) {
+    if (state.shownPixels.empty()) return false;
+    *pixels = state.shownPixels.data();
+    std::memcpy(palette, state.shownPalette, sizeof state.shownPalette);
+    return true;
+}
+
+bool presentedRgb(std::vector<uint8_t>& rgb) {
+    if (state.shownPixels.empty()) return false;
+    rgb.resize(state.shownPixels.size() * 3);
+    for (size_t i = 0; i < state.shownPixels.size(); ++i) {
+        const PaletteEntry& c = state.shownPalette[state.shownPixels[i]];
+        rgb[3 * i] = c.red;
+        rgb[3 * i + 1] = c.green;
+        rgb[3 * i + 2] = c.blue;
+    }
+    return true;
+}
+
+void loseSurfaces() { markAllSurfacesLost(); }
+
+void setWindowFails(bool fails) { state.windowFails = fails; }
+void setDisplayFails(bool fails) { state.displayFails = fails; }
+void setJoysticksAttached(int count) { state.joysticksAttached = count; }
+
+const std::vector<RecordedBox>& messageBoxes() { return state.boxes; }
+
+}  // namespace headless
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+#include "shell/game_status.h"
+
+#include "actors/player_ship.h"
+
+namespace vx {
+
+int32_t PlayerCount = 1;
+int32_t Round = 0;
+int32_t Stage = 0;
+int32_t BonusThreshold[2] = {};
+int32_t Lives[2] = {};
+int32_t Score[2] = {};
+int32_t ShotsFired[2] = {};
+int32_t ShotsHit[2] = {};
+uint8_t Paused = 0;
+int32_t splitScreenMode = 0;
+
+void newGameStatus(int32_t players) {
+    PlayerCount = players;
+    Stage = 0;
+    Round = 1;
+    for (int p = 0; p < 2; ++p) {
+        BonusThreshold[p] = kBonusLifeStep;
+        Lives[p] = 2;
+        ShotsFired[p] = 0;
+        ShotsHit[p] = 0;
+        Score[p] = 0;
+        ShipDown[p] = 0;
+    }
+}
+
+void nextStageStatus() {
+    if (Stage >= 3) {
+        Stage = 1;
+        ++Round;
+    } else {
+        ++Stage;
+    }
+}
+
+void resetGameStatus() {
+    PlayerCount = 1;
+    Round = 0;
+    Stage = 0;
+    for (int p = 0; p < 2; ++p) BonusThreshold[p] = Lives[p] = Score[p] = ShotsFired[p] = ShotsHit[p] = 0;
+    Paused = 0;
+    splitScreenMode = 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,204 @@
+// vrillox-headless: the game on the headless backend, driven by a script,
+// with screenshots and a state dump for tests and replays.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "shell/entry.h"
+#include "shell/game_status.h"
+#include "shell/random.h"
+#include "shell/screen_state.h"
+#include "tools/headless/state_json.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
+    "                        [--state FILE] [--start STAGE:ROUND:PLAYERS]\n";
+
+struct Shot {
+    uint32_t frame;
+    std::string path;
+    bool taken;
+};
+
+struct Run {
+    uint32_t seed = 1;
+    bool frameLimit = false;
+    uint32_t frames = 0;
+    std::vector<Shot> shots;
+    std::string statePath;
+    bool start = false;
+    int32_t stage = 0, round = 0, players = 0;
+    bool stateWritten = false;
+    bool failed = false;
+};
+Run run;
+
+struct BadArgument {
+    std::string message;
+};
+
+// Decimal, or hexadecimal after 0x.
+bool parseNumber(const std::string& text, uint32_t& out) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u)) return false;
+    uint64_t value = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        value = value * (hex ? 16 : 10) + uint64_t(d);
+    }
+    if (value > UINT32_MAX) return false;
+    out = uint32_t(value);
+    return true;
+}
+
+uint32_t numberArgument(const std::string& option, const std::string& text) {
+    uint32_t value;
+    if (!parseNumber(text, value)) throw BadArgument{option + ": '" + text + "' is not a number"};
+    return value;
+}
+
+// "A:B:C" into its numbers.
+std::vector<uint32_t> numberList(const std::string& option, const std::string& text, size_t count) {
+    std::vector<uint32_t> values;
+    std::stringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, ':')) values.push_back(numberArgument(option, part));
+    if (values.size() != count || (!text.empty() && text.back() == ':'))
+        throw BadArgument{option + ": expected " + std::to_string(count) + " numbers separated by ':', got '" + text + "'"};
+    return values;
+}
+
+void readScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw BadArgument{"--script: cannot read " + path};
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string frameText, verb, codeText, extra;
+        if (!(words >> frameText)) continue;
+        const std::string where = path + ":" + std::to_string(number);
+        if (!(words >> verb >> codeText) || (words >> extra))
+            throw BadArgument{where + ": expected 'FRAME down|up|char CODE'"};
+        uint32_t frame, code;
+        if (!parseNumber(frameText, frame)) throw BadArgument{where + ": bad frame '" + frameText + "'"};
+        if (!parseNumber(codeText, code)) throw BadArgument{where + ": bad code '" + codeText + "'"};
+        uint32_t message;
+        if (verb == "down") message = plat::WM_KEYDOWN;
+        else if (verb == "up") message = plat::WM_KEYUP;
+        else if (verb == "char") message = plat::WM_CHAR;
+        else throw BadArgument{where + ": unknown verb '" + verb + "' (down, up or char)"};
+        plat::headless::scriptMessage(frame, {message, code, 0});
+    }
+}
+
+void parseArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
+                                                     option == "--shot" || option == "--state" || option == "--start"
+                                                 ? option + ": missing value"
+                                                 : "unknown option '" + option + "'"};
+        const std::string value = argv[++i];
+        if (option == "--seed") {
+            run.seed = numberArgument(option, value);
+        } else if (option == "--frames") {
+            run.frames = numberArgument(option, value);
+            run.frameLimit = true;
+        } else if (option == "--script") {
+            readScript(value);
+        } else if (option == "--shot") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos || colon + 1 == value.size())
+                throw BadArgument{"--shot: expected FRAME:FILE.png, got '" + value + "'"};
+            run.shots.push_back({numberArgument(option, value.substr(0, colon)), value.substr(colon + 1), false});
+        } else if (option == "--state") {
+            run.statePath = value;
+        } else if (option == "--start") {
+            const auto v = numberList(option, value, 3);
+            if (v[0] < 1 || v[0] > 3) throw BadArgument{"--start: stage must be 1, 2 or 3"};
+            if (v[1] < 1 || v[1] > INT32_MAX) throw BadArgument{"--start: round must be 1 or more"};
+            if (v[2] < 1 || v[2] > 2) throw BadArgument{"--start: players must be 1 or 2"};
+            run.start = true;
+            run.stage = int32_t(v[0]);
+            run.round = int32_t(v[1]);
+            run.players = int32_t(v[2]);
+        } else {
+            throw BadArgument{"unknown option '" + option + "'"};
+        }
+    }
+}
+
+void writeState() {
+    if (run.statePath.empty() || run.stateWritten) return;
+    run.stateWritten = true;
+    if (!vx::writeStateJson(run.statePath.c_str())) {
+        std::fprintf(stderr, "vrillox-headless: cannot write %s\n", run.statePath.c_str());
+        run.failed = true;
+    }
+}
+
+void beforeFrame(uint32_t frame) {
+    if (frame == 0) {
+        // The seed stands in for the calendar time the display set-up used.
+        vx::seedRandom(run.seed);
+        if (run.start) {
+            vx::newGameStatus(run.players);
+            vx::Stage = run.stage;
+            vx::Round = run.round;
+            vx::GameScreen = vx::SCREEN_BUILD_STAGE;
+        }
+    }
+    if (run.frameLimit && frame >= run.frames) {
+        writeState();
+        plat::postQuitMessage(0);
+    }
+}
+
+void presented(uint32_t frame) {
+    for (Shot& shot : run.shots) {
+        if (shot.frame != frame) continue;
+        std::vector<uint8_t> rgb;
+        shot.taken = true;
+        if (!plat::headless::presentedRgb(rgb) || !plat::writePng(shot.path.c_str(), 640, 480, rgb.data())) {
+            std::fprintf(stderr, "vrillox-headless: cannot write %s\n", shot.path.c_str());
+            run.failed = true;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        parseArguments(argc, argv);
+    } catch (const BadArgument& bad) {
+        std::fprintf(stderr, "vrillox-headless: %s\n%s", bad.message.c_str(), kUsage);
+        return 2;
+    }
+    plat::headless::setBeforeFrameHook(beforeFrame);
+    plat::headless::setPresentHook(presented);
+    const int code = vx::runProgram();
+    writeState();
+    for (const Shot& shot : run.shots)
+        if (!shot.taken) {
+            std::fprintf(stderr, "vrillox-headless: frame %u was never presented, no %s\n", shot.frame,
+                         shot.path.c_str());
+            run.failed = true;
+        }
+    if (code != 0) return code;
+    return run.failed ? 1 : 0;
+}
