@@ -28,5 +28,7 @@ void RunFrame();
 void QuitProgram();
 // True once QuitProgram has run: no further frame may run.
 bool programQuitting();
+// GameScreen, the pacing values and the quit flag back to their start.
+void resetFrameLoopState();
 
 }  // namespace vx
