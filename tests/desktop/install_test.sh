@@ -50,7 +50,7 @@ grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metain
     fail "metainfo does not launch $app_id.desktop"
 
 # The icon: a PNG of 256 x 256 (the IHDR width and height, big-endian).
-read -r -a header < <(od -A n -t u1 -N 24 "$icon")
+read -r -a header < <(od -A n -t u1 -N 24 -w24 "$icon")
 [[ "${header[*]:0:8}" == "137 80 78 71 13 10 26 10" ]] || fail "icon is not a PNG"
 width=$(( (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19] ))
 height=$(( (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23] ))
