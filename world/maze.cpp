@@ -15,6 +15,7 @@ int32_t mazeRows = 0;
 uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];
 MazeCell mazePath[kMazePathSize];
 int32_t mazeHead = 0;
+int32_t mazeWalks = 0;
 
 namespace {
 
@@ -26,12 +27,14 @@ void startWalk() {
     mazePath[0] = {0, r0};
     for (int32_t c = 0; c < mazeColumns; ++c) std::memset(mazeGrid[c], 0, static_cast<size_t>(mazeRows));
     mazeHead = 0;
+    ++mazeWalks;
 }
 
 bool visited(int32_t c, int32_t r) { return mazeGrid[c][r] != 0; }
 
 // A randomised depth-first walk from the left edge to the second-to-last column.
 void walkMaze() {
+    mazeWalks = 0;
     startWalk();
     const int32_t span = mazeColumns + mazeRows;
     for (;;) {

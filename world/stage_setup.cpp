@@ -169,6 +169,7 @@ void resetStageState() {
     std::memset(mazeGrid, 0, sizeof mazeGrid);
     std::memset(mazePath, 0, sizeof mazePath);
     mazeHead = 0;
+    mazeWalks = 0;
 }
 
 }  // namespace vx

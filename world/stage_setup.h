@@ -21,6 +21,7 @@ extern int32_t mazeRows;
 extern uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];  // [column][row], 1 visited
 extern MazeCell mazePath[kMazePathSize];
 extern int32_t mazeHead;  // index of the last entry of mazePath
+extern int32_t mazeWalks;  // walks the last maze needed until one reached its end
 
 void setupStage();
 void buildTerrain();

@@ -1,0 +1,47 @@
+// A clean world for each test: all state reset, a fixed seed, a map of a
+// chosen stage and size.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "shell/game_status.h"
+#include "shell/random.h"
+#include "shell/reset.h"
+#include "world/tile_map.h"
+
+namespace vx::testing {
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetAllState();
+        seedRandom(20261218);
+    }
+    void TearDown() override { resetAllState(); }
+
+    void makeMap(int32_t stage, int32_t width, int32_t height, uint8_t fill = TILE_EMPTY) {
+        Stage = stage;
+        ASSERT_TRUE(allocateTileMap(width, height));
+        std::memset(mapCells, fill, static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+
+    static std::vector<uint8_t> mapCopy() {
+        return std::vector<uint8_t>(mapCells, mapCells + static_cast<size_t>(mapWidth) * mapHeight);
+    }
+
+    static int32_t liveRecords(const MapObject* table) {
+        int32_t n = 0;
+        for (int i = 0; i < kMapObjectCount; ++i) n += table[i].live != 0;
+        return n;
+    }
+};
+
+inline bool isGrowth(uint8_t code) { return code >= TILE_GROWTH && code < TILE_GROWTH + 4; }
+inline bool isMine(uint8_t code) { return code >= TILE_MINE && code < TILE_MINE + 10; }
+inline bool isTank(uint8_t code) { return code >= TILE_TANK && code < TILE_TANK + 8; }
+
+}  // namespace vx::testing
