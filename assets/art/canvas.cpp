@@ -18,13 +18,49 @@ double bayer(int x, int y) {
     return (kMatrix[y & 3][x & 3] + 0.5) / 16.0;
 }
 
-uint8_t shadeOf(const Ramp& ramp, double level, int x, int y) {
+uint8_t shadeOf(const Ramp& ramp, double level, int x, int y, bool dither) {
     const uint8_t shades[3] = {ramp.dark, ramp.mid, ramp.light};
     const double scaled = std::clamp(level, 0.0, 1.0) * 2.0;
     int base = int(scaled);
     if (base >= 2) return shades[2];
-    if (scaled - base > bayer(x, y)) ++base;
+    if (scaled - base > (dither ? bayer(x, y) : 0.5)) ++base;
     return shades[base];
+}
+
+namespace {
+
+double latticeValue(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+}  // namespace
+
+double tileNoise(double x, double y, int period, int cells, int seed) {
+    const double u = x * cells / period, v = y * cells / period;
+    const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+    const double fx = u - x0, fy = v - y0;
+    const auto wrap = [cells](int i) { return ((i % cells) + cells) % cells; };
+    const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+    const double a = latticeValue(wrap(x0), wrap(y0), seed), b = latticeValue(wrap(x0 + 1), wrap(y0), seed);
+    const double c = latticeValue(wrap(x0), wrap(y0 + 1), seed), d = latticeValue(wrap(x0 + 1), wrap(y0 + 1), seed);
+    const double sx = smooth(fx), sy = smooth(fy);
+    return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
+}
+
+CellSample cellAt(double x, double y, int seeds, int seed) {
+    CellSample out{0, 1e9, 1e9};
+    for (int i = 0; i < seeds; ++i) {
+        const double sx = 16 * latticeValue(i, 1, seed), sy = 16 * latticeValue(i, 2, seed);
+        for (int oy = -16; oy <= 16; oy += 16)
+            for (int ox = -16; ox <= 16; ox += 16) {
+                const double d = std::hypot(x - sx - ox, y - sy - oy);
+                if (d < out.d1) out.d2 = out.d1, out.d1 = d, out.nearest = i;
+                else if (d < out.d2) out.d2 = d;
+            }
+    }
+    return out;
 }
 
 void Shape::put(int x, int y, Vec3 n) {
@@ -57,6 +93,14 @@ void addPolygon(Shape& s, const std::vector<Point>& pts) {
             }
             if (inside) s.put(x, y, Vec3{0, 0, 1});
         }
+}
+
+void cutPolygon(Shape& s, std::initializer_list<Point> points) {
+    Shape hole(s.width, s.height);
+    addPolygon(hole, points);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (hole.in(x, y)) s.clear(x, y);
 }
 
 void addDisc(Shape& s, double cx, double cy, double r) {
@@ -126,6 +170,21 @@ void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, dou
             if (level > brightest + 1e-9) brightest = level, gx = x, gy = y;
         }
     if (glint && gx >= 0 && brightest > 0.8) f.set(ox + gx, oy + gy, ramp.glint);
+}
+
+void paintBands(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, int top, int bottom) {
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.in(x, y)) {
+                const double level = 1.0 - double(y - top) / std::max(1, bottom - top);
+                f.set(ox + x, oy + y, shadeOf(ramp, level, 0, 0, false));
+            }
+}
+
+void emboss(const Frame& f, Shape s, int ox, int oy, const Ramp& ramp, double width) {
+    bevel(s, width);
+    paint(f, s, ox, oy, ramp, 1.0, false);
+    outline(f, ramp.outline);
 }
 
 void outline(const Frame& f, uint8_t colour) {

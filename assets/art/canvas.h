@@ -50,8 +50,20 @@ struct Ramp {
 
 // Ordered-dither threshold in [0, 1) for a pixel.
 double bayer(int x, int y);
-// A shade of the ramp for light level 0..1, dithered between neighbours.
-uint8_t shadeOf(const Ramp& ramp, double level, int x, int y);
+// A shade of the ramp for light level 0..1, dithered between neighbours
+// (or cut into hard bands).
+uint8_t shadeOf(const Ramp& ramp, double level, int x, int y, bool dither = true);
+// Smooth noise in 0..1 that repeats every `period` pixels on both axes, so
+// textures made from it tile seamlessly.
+double tileNoise(double x, double y, int period, int cells, int seed);
+
+// Cellular texture on a 16-pixel torus: the nearest and second-nearest of a
+// few seed points, for tissue and crystal that tile with themselves.
+struct CellSample {
+    int nearest;
+    double d1, d2;
+};
+CellSample cellAt(double x, double y, int seeds, int seed);
 
 struct Vec3 {
     double x, y, z;
@@ -79,6 +91,7 @@ void addEllipsoid(Shape& s, double cx, double cy, double rx, double ry);
 // Flat plates; `bevel` later rounds their edges.
 void addPolygon(Shape& s, std::initializer_list<Point> points);
 void addPolygon(Shape& s, const std::vector<Point>& points);
+void cutPolygon(Shape& s, std::initializer_list<Point> points);
 void addDisc(Shape& s, double cx, double cy, double r);
 void addThickLine(Shape& s, Point a, Point b, double width);
 void cutDisc(Shape& s, double cx, double cy, double r);
@@ -91,6 +104,10 @@ double lightAt(Vec3 n);
 // Colours the shape into the frame at (ox, oy) with the ramp; `gain` brightens
 // or darkens the whole shape, and a specular glint marks the brightest spot.
 void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain = 1.0, bool glint = true);
+// Colours small strokes in bands, light at row `top` to dark at row `bottom`.
+void paintBands(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, int top, int bottom);
+// Bevelled plate with its outline: the look of every flat sprite.
+void emboss(const Frame& f, Shape s, int ox, int oy, const Ramp& ramp, double width = 1.0);
 
 // A ring of `colour` on every empty pixel that touches a filled one
 // (4-neighbourhood): the dark edge against space.

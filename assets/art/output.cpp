@@ -116,32 +116,32 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 }
 
 bool writePreview(const std::string& path, const Image& sheet, int scale) {
-    constexpr int kMargin = 40;
+    // Each sheet row gets a band of frame numbers above it; row numbers sit on the left.
+    constexpr int kLeft = 32, kBand = 12;
     const Rgba background{40, 40, 56, 255}, grid{90, 90, 120, 255}, text{230, 220, 160, 255};
-    Picture pic(kMargin + sheet.width * scale + 8, kMargin + sheet.height * scale + 8, background);
-    // Index 0 shows as a checker so that it reads as "transparent", unlike grey 0.
-    for (int y = 0; y < sheet.height * scale; ++y)
-        for (int x = 0; x < sheet.width * scale; ++x) {
-            const uint8_t index = sheet.at(x / scale, y / scale);
-            const bool dark = ((x / 4) + (y / 4)) & 1;
-            pic.set(kMargin + x, kMargin + y, index ? colourOf(index) : dark ? Rgba{14, 14, 22, 255} : Rgba{24, 24, 34, 255});
-        }
-    // Frame borders, row numbers on the left, frame numbers above each row.
+    const auto rowTop = [scale](int row) { return row == 8 ? 128 * scale + 9 * kBand : (16 * scale + kBand) * row + kBand; };
+    const int bottom = rowTop(8) + 32 * scale + kBand + (kSheetHeight - 160) * scale;
+    Picture pic(kLeft + sheet.width * scale + 8, bottom + 8, background);
+    const auto blit = [&](int sheetTop, int rows, int y0) {
+        for (int y = 0; y < rows * scale; ++y)
+            for (int x = 0; x < sheet.width * scale; ++x) {
+                const uint8_t index = sheet.at(x / scale, sheetTop + y / scale);
+                // Index 0 shows as a checker, so it reads as transparent, unlike grey 0.
+                const bool dark = ((x / 4) + (y / 4)) & 1;
+                pic.set(kLeft + x, y0 + y, index ? colourOf(index) : dark ? Rgba{14, 14, 22, 255} : Rgba{24, 24, 34, 255});
+            }
+    };
     for (int row = 0; row <= 8; ++row) {
-        const int size = row == 8 ? 32 : 16, top = row == 8 ? 128 : 16 * row;
+        const int size = row == 8 ? 32 : 16, top = row == 8 ? 128 : 16 * row, y0 = rowTop(row);
+        blit(top, size, y0);
         const int frames = kSheetWidth / size;
         for (int f = 0; f <= frames; ++f)
-            for (int y = 0; y < size * scale; ++y) pic.set(kMargin + f * size * scale, kMargin + top * scale + y, grid);
-        for (int x = 0; x < kSheetWidth * scale; ++x) {
-            pic.set(kMargin + x, kMargin + top * scale, grid);
-            pic.set(kMargin + x, kMargin + (top + size) * scale, grid);
-        }
-        label(pic, 6, kMargin + top * scale + 4, std::to_string(row), 3, text);
-        for (int f = 0; f < frames; ++f) {
-            const std::string n = std::to_string(f);
-            label(pic, kMargin + f * size * scale + 3, kMargin + top * scale + 3, n, 1, text);
-        }
+            for (int y = -kBand; y < size * scale; ++y) pic.set(kLeft + f * size * scale, y0 + y, grid);
+        label(pic, 6, y0 + 4, std::to_string(row), 3, text);
+        for (int f = 0; f < frames; ++f) label(pic, kLeft + f * size * scale + 4, y0 - kBand + 2, std::to_string(f), 1, text);
     }
+    // The unused bottom of the sheet, so stray pixels there would show.
+    blit(160, kSheetHeight - 160, rowTop(8) + 32 * scale + kBand);
     return writePng(path, pic.width, pic.height, pic.rgba);
 }
 
