@@ -120,8 +120,9 @@ TEST_F(PageTextTest, HighlightIsWhiteAndReturnsToThePageColour) {
     highlightText(100, 100, "F2 : always split screen", 24);
     pageText(100, 140, "F1 : automatic");
     endPageText();
-    EXPECT_GT(colourIn(100, 100, 640, 116, 255), 50);
-    EXPECT_EQ(colourIn(100, 140, 640, 156, 255), 0);
+    const uint8_t white = nearestIndex(255, 255, 255);
+    EXPECT_GT(colourIn(100, 100, 640, 116, white), 50);
+    EXPECT_EQ(colourIn(100, 140, 640, 156, white), 0);
     EXPECT_GT(colourIn(100, 140, 640, 156, nearestIndex(220, 190, 140)), 50);
 }
 

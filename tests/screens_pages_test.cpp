@@ -23,6 +23,8 @@ namespace {
 using testing::colourIn;
 using testing::inkIn;
 
+uint8_t white() { return testing::nearestIndex(255, 255, 255); }
+
 void keyDown(uint32_t key) { WindowProc(plat::WM_KEYDOWN, key, 0); }
 void type(const std::string& text) {
     for (char c : text) WindowProc(plat::WM_CHAR, uintptr_t(uint8_t(c)), 0);
@@ -42,7 +44,7 @@ class TitleTest : public testing::PageTest {
 protected:
     void frame() {
         testing::clearPage();
-        testing::parkStars();
+        testing::hideStars();
         parkEnemy();
         titlePageFrame();
     }
@@ -50,7 +52,13 @@ protected:
     bool legendTexts() { return inkIn(200, 160, 330, 176) > 0; }
     bool fighterScores() { return inkIn(430, 130, 520, 146) > 0; }
     bool teamNames() { return inkIn(50, 130, 89, 330) > 0; }
-    bool legendSprite() { return testing::spriteAt(120, 100, 1, 9); }
+    // The top rows of the Vrillox sprite, above the table heading's line.
+    bool legendSprite() {
+        for (int32_t dy = 0; dy < 10; ++dy)
+            for (int32_t dx = 0; dx < 16; ++dx)
+                if (testing::screenPixel(120 + dx, 100 + dy) != testing::sheetPixel(1, 9, dx, dy)) return false;
+        return testing::inkIn(120, 100, 136, 110) > 0;
+    }
 };
 
 TEST_F(TitleTest, CycleTurnsFromLegendToFighters) {
@@ -232,14 +240,14 @@ TEST_F(StagePagesTest, ClearedPagePaysAndRevealsOnTime) {
         ASSERT_EQ(clearedStep, 1);
     }
     testing::clearPage();
-    testing::parkStars();
+    testing::hideStars();
     stageClearedFrame();  // frame 307: the last step-1 frame
     EXPECT_EQ(clearedStep, 2);
     EXPECT_EQ(GameScreen, SCREEN_STAGE_CLEARED);
-    EXPECT_GT(colourIn(264, 310, 360, 326, 255), 20);  // the bonus in white
+    EXPECT_GT(colourIn(264, 310, 360, 326, white()), 20);  // the bonus in white
     EXPECT_EQ(inkIn(190, 440, 450, 456), 0);
     testing::clearPage();
-    testing::parkStars();
+    testing::hideStars();
     stageClearedFrame();
     EXPECT_GT(inkIn(190, 440, 450, 456), 20);
     EXPECT_EQ(GameScreen, SCREEN_NEXT_STAGE);
@@ -268,7 +276,7 @@ protected:
     }
     void frame() {
         testing::clearPage();
-        testing::parkStars();
+        testing::hideStars();
         gameOverFrame();
     }
     bool prompt() { return inkIn(30, 260, 600, 296) > 0; }
@@ -304,7 +312,7 @@ TEST_F(GameOverTest, OnePlayerEntersAName) {
     EXPECT_TRUE(prompt());
     type("Ace");
     frame();
-    EXPECT_GT(colourIn(30, 300, 100, 316, 255), 10);  // the typed name in white
+    EXPECT_GT(colourIn(30, 300, 100, 316, white()), 10);  // the typed name in white
     EXPECT_EQ(gameOverStep, 1);
     type("\r");
     frame();
@@ -415,7 +423,7 @@ protected:
     void press(uint32_t key) {
         LastKeyDown = key;
         testing::clearPage();
-        testing::parkStars();
+        testing::hideStars();
         redefineKeysFrame();
     }
 };
@@ -468,7 +476,7 @@ class OptionsAboutTest : public testing::PageTest {
 protected:
     void frame(void (*page)()) {
         testing::clearPage();
-        testing::parkStars();
+        testing::hideStars();
         page();
     }
 };
@@ -477,8 +485,8 @@ TEST_F(OptionsAboutTest, ChoiceIsKeptAndShownInWhite) {
     GameScreen = SCREEN_OPTIONS;
     LastKeyDown = 0;
     frame(displayOptionsFrame);
-    EXPECT_GT(colourIn(160, 230, 400, 246, 255), 20);
-    EXPECT_EQ(colourIn(160, 260, 500, 276, 255), 0);
+    EXPECT_GT(colourIn(160, 230, 400, 246, white()), 20);
+    EXPECT_EQ(colourIn(160, 260, 500, 276, white()), 0);
     LastKeyDown = plat::VK_F2;
     frame(displayOptionsFrame);
     EXPECT_EQ(splitScreenMode, 1);
@@ -489,8 +497,8 @@ TEST_F(OptionsAboutTest, ChoiceIsKeptAndShownInWhite) {
     GameScreen = SCREEN_OPTIONS;
     LastKeyDown = 0;
     frame(displayOptionsFrame);
-    EXPECT_EQ(colourIn(160, 230, 400, 246, 255), 0);
-    EXPECT_GT(colourIn(160, 260, 500, 276, 255), 20);
+    EXPECT_EQ(colourIn(160, 230, 400, 246, white()), 0);
+    EXPECT_GT(colourIn(160, 260, 500, 276, white()), 20);
     EXPECT_EQ(GameScreen, SCREEN_OPTIONS);
 }
 

@@ -79,7 +79,7 @@ inline uint8_t nearestIndex(uint8_t r, uint8_t g, uint8_t b) {
     return uint8_t(best);
 }
 
-inline void parkStars() {
+inline void hideStars() {
     for (auto& record : starfield)
         for (Star& star : record) star = {16000, 16000, 0};
 }
@@ -96,7 +96,7 @@ protected:
         plat::headless::reset();
         if (!SpriteSheet) ASSERT_TRUE(InitDisplay());
         clearPage();
-        parkStars();
+        hideStars();
     }
     void TearDown() override { resetAllState(); }
 
