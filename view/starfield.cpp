@@ -37,16 +37,17 @@ void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player,
 
     uint8_t* pixels = nullptr;
     int32_t pitch = 0;
+    plat::Surface* target = GetDrawTarget();
     plat::Result locked = plat::Result::Failed;
-    if (backBuffer) {
+    if (target) {
         do {
-            locked = plat::lock(backBuffer, &pixels, &pitch);
+            locked = plat::lock(target, &pixels, &pitch);
         } while (locked == plat::Result::StillDrawing);
     }
     // The window test keeps stars inside the screen for every view the game
     // uses; the surface bounds guard any other caller.
-    const int32_t surfaceW = locked == plat::Result::Ok ? plat::surfaceWidth(backBuffer) : 0;
-    const int32_t surfaceH = locked == plat::Result::Ok ? plat::surfaceHeight(backBuffer) : 0;
+    const int32_t surfaceW = locked == plat::Result::Ok ? plat::surfaceWidth(target) : 0;
+    const int32_t surfaceH = locked == plat::Result::Ok ? plat::surfaceHeight(target) : 0;
     const int32_t right = sx + 16 * w + 16;
     const int32_t bottom = sy + 16 * h + 16;
 
@@ -67,7 +68,7 @@ void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player,
             pixels[py * pitch + px] = 255;
     }
 
-    if (locked == plat::Result::Ok) plat::unlock(backBuffer);
+    if (locked == plat::Result::Ok) plat::unlock(target);
 }
 
 }  // namespace vx
