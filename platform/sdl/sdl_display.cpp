@@ -1,0 +1,198 @@
+// The window and the 640 x 480 picture: surfaces in memory, converted through
+// the palette into a streaming texture and scaled by whole factors.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/common/frame_convert.h"
+#include "platform/common/surface.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kWindowedWidth = 1280;
+constexpr int kWindowedHeight = 960;
+
+struct Display {
+    SDL_Window* window = nullptr;
+    WindowProcedure procedure = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Surface* primary = nullptr;
+    Surface* backBuffer = nullptr;
+    int width = 0;
+    int height = 0;
+    bool fullscreen = true;
+    bool joysticksReady = false;
+};
+Display display;
+
+SDL_Texture* createTexture() {
+    return SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display.width,
+                             display.height);
+}
+
+// The largest whole factor that fits, centred; a smaller output shrinks to fit.
+SDL_Rect pictureRect() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
+    int w = display.width, h = display.height;
+    const int factor = std::min(outW / display.width, outH / display.height);
+    if (factor >= 1) {
+        w *= factor;
+        h *= factor;
+    } else if (outW * display.height < outH * display.width) {
+        w = outW;
+        h = outW * display.height / display.width;
+    } else {
+        h = outH;
+        w = outH * display.width / display.height;
+    }
+    return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- window
+
+bool createWindow(const char* title, WindowProcedure procedure) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    display.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth,
+                                      kWindowedHeight,
+                                      SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!display.window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    display.fullscreen = true;
+    // Without joystick support the game simply finds no joysticks.
+    display.joysticksReady = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    SDL_StartTextInput();
+    SDL_RaiseWindow(display.window);
+    display.procedure = procedure;
+    if (procedure) procedure(WM_CREATE, 0, 0);
+    return true;
+}
+
+void destroyWindow() {
+    if (!display.window) return;
+    sdl::closeJoysticks();
+    if (display.joysticksReady) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    display.joysticksReady = false;
+    releaseDisplay();
+    SDL_DestroyWindow(display.window);
+    display.window = nullptr;
+    display.procedure = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void showCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void dispatchMessage(const Message& message) {
+    if (display.procedure) display.procedure(message.message, message.wParam, message.lParam);
+}
+
+void messageBox(const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, display.window);
+}
+
+namespace sdl {
+
+SDL_Window* window() { return display.window; }
+
+void toggleFullscreen() {
+    if (!display.window) return;
+    display.fullscreen = !display.fullscreen;
+    SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!display.fullscreen) {
+        SDL_SetWindowSize(display.window, kWindowedWidth, kWindowedHeight);
+        SDL_SetWindowPosition(display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+void renderReset(bool deviceLost) {
+    markAllSurfacesLost();
+    if (deviceLost && display.renderer) {
+        if (display.texture) SDL_DestroyTexture(display.texture);
+        display.texture = createTexture();
+    }
+}
+
+void saveScreenshot() {
+    if (!display.primary) return;
+    char name[32];
+    struct stat existing{};
+    int number = 1;
+    do std::snprintf(name, sizeof name, "vrillox-%04d.png", number++);
+    while (stat(name, &existing) == 0 && number < 10000);
+    const PaletteEntry* palette = displayPalette();
+    const size_t count = size_t(display.primary->width) * size_t(display.primary->height);
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        const PaletteEntry& c = palette[display.primary->pixels[i]];
+        rgb[3 * i] = c.red;
+        rgb[3 * i + 1] = c.green;
+        rgb[3 * i + 2] = c.blue;
+    }
+    if (!writePng(name, display.primary->width, display.primary->height, rgb.data()))
+        std::fprintf(stderr, "vrillox: cannot write %s\n", name);
+}
+
+}  // namespace sdl
+
+// ---------------------------------------------------------------- display
+
+bool createDisplay(int width, int height, Surface** primary, Surface** backBuffer) {
+    if (!display.window) return false;
+    display.width = width;
+    display.height = height;
+    // No vsync: the game paces itself.
+    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
+    if (display.renderer) display.texture = createTexture();
+    if (!display.texture || !createSurfacePair(width, height, primary, backBuffer)) {
+        releaseDisplay();
+        return false;
+    }
+    display.primary = *primary;
+    display.backBuffer = *backBuffer;
+    return true;
+}
+
+void releaseDisplay() {
+    releaseSurface(display.primary);
+    releaseSurface(display.backBuffer);
+    display.primary = display.backBuffer = nullptr;
+    if (display.texture) SDL_DestroyTexture(display.texture);
+    if (display.renderer) SDL_DestroyRenderer(display.renderer);
+    display.texture = nullptr;
+    display.renderer = nullptr;
+}
+
+Result flip() {
+    if (!display.primary || !display.texture) return Result::Failed;
+    if (display.primary->lost || display.backBuffer->lost) return Result::SurfaceLost;
+    swapSurfacePixels(display.primary, display.backBuffer);
+    uint32_t table[256];
+    buildArgbTable(displayPalette(), table);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;
+    convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, pixels, pitch, display.width,
+                        display.height);
+    SDL_UnlockTexture(display.texture);
+    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(display.renderer);
+    const SDL_Rect picture = pictureRect();
+    SDL_RenderCopy(display.renderer, display.texture, nullptr, &picture);
+    SDL_RenderPresent(display.renderer);
+    return Result::Ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,203 @@
+// The message queue: SDL events become the window messages the game's
+// procedure takes, keys with Windows virtual-key codes.
+#include <cstring>
+#include <deque>
+
+#include "platform/sdl/sdl_backend.h"
+
+namespace plat {
+
+namespace {
+
+struct Queued {
+    Message message;
+    char text[8];  // the characters this key press typed
+};
+
+struct Queue {
+    std::deque<Queued> entries;
+    char takenText[8] = {};  // of the key-down getMessage returned last
+    bool quitPosted = false;
+    int exitCode = 0;
+    bool destroySent = false;
+};
+Queue queue;
+
+uint32_t keypadKey(SDL_Scancode code) {
+    // Keypad digits by position, whatever Num Lock says.
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return VK_NUMPAD1 + (code - SDL_SCANCODE_KP_1);
+    switch (code) {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    default: return 0;
+    }
+}
+
+uint32_t virtualKey(const SDL_Keysym& key) {
+    if (const uint32_t pad = keypadKey(key.scancode)) return pad;
+    const SDL_Keycode sym = key.sym;
+    if (sym >= 'a' && sym <= 'z') return uint32_t(sym - 'a' + 'A');
+    if (sym >= '0' && sym <= '9') return uint32_t(sym);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + uint32_t(sym - SDLK_F1);
+    switch (sym) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: break;
+    }
+    // Layouts without Latin letters: the key's position names it.
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return uint32_t('A' + (key.scancode - SDL_SCANCODE_A));
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+        return uint32_t('1' + (key.scancode - SDL_SCANCODE_1));
+    if (key.scancode == SDL_SCANCODE_0) return '0';
+    if (key.scancode == SDL_SCANCODE_NONUSBACKSLASH) return VK_OEM_102;
+    return 0;
+}
+
+void handleKey(const SDL_KeyboardEvent& event) {
+    const bool down = event.type == SDL_KEYDOWN;
+    const SDL_Keycode sym = event.keysym.sym;
+    // Keys of the program, not of the game: the game never sees them.
+    if (sym == SDLK_F12) {
+        if (down && !event.repeat) sdl::saveScreenshot();
+        return;
+    }
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT)) {
+        if (down && !event.repeat) sdl::toggleFullscreen();
+        return;
+    }
+    const uint32_t vk = virtualKey(event.keysym);
+    if (!vk) return;
+    // lParam as Windows fills it: repeat count, scan code, previous state, transition.
+    intptr_t lParam = 1 | intptr_t(event.keysym.scancode & 0xFF) << 16;
+    if (!down) lParam |= intptr_t(3) << 30;
+    else if (event.repeat) lParam |= intptr_t(1) << 30;
+    sdl::queueMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
+}
+
+// Typed text belongs to the key press that typed it; translateMessage turns
+// it into WM_CHAR. Text without such a press comes as WM_CHAR at once.
+void handleText(const char* text) {
+    char ascii[8] = {};
+    size_t n = 0;
+    for (const char* c = text; *c && n + 1 < sizeof ascii; ++c)
+        if (*c >= 32 && *c <= 126) ascii[n++] = *c;
+    if (!n) return;
+    if (!queue.entries.empty()) {
+        Queued& last = queue.entries.back();
+        if (last.message.message == WM_KEYDOWN && !last.text[0]) {
+            std::memcpy(last.text, ascii, sizeof ascii);
+            return;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) sdl::queueMessage(WM_CHAR, uint8_t(ascii[i]), 1);
+}
+
+void handleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        queue.destroySent = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: sdl::queueMessage(WM_KILLFOCUS, 0, 0); break;
+    default: break;
+    }
+}
+
+void handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: handleKey(event.key); break;
+    case SDL_TEXTINPUT: handleText(event.text.text); break;
+    case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
+    case SDL_QUIT:
+        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        queue.destroySent = true;
+        break;
+    case SDL_RENDER_TARGETS_RESET: sdl::renderReset(false); break;
+    case SDL_RENDER_DEVICE_RESET: sdl::renderReset(true); break;
+    default: sdl::handleJoystickEvent(event); break;
+    }
+}
+
+}  // namespace
+
+namespace sdl {
+
+void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    queue.entries.push_back({{message, wParam, lParam}, {}});
+}
+
+}  // namespace sdl
+
+bool peekMessage() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    return queue.quitPosted || !queue.entries.empty();
+}
+
+bool getMessage(Message& out) {
+    if (queue.quitPosted || queue.entries.empty()) {
+        out = {WM_QUIT, uintptr_t(queue.exitCode), 0};
+        return false;
+    }
+    out = queue.entries.front().message;
+    std::memcpy(queue.takenText, queue.entries.front().text, sizeof queue.takenText);
+    queue.entries.pop_front();
+    return true;
+}
+
+void translateMessage(const Message& message) {
+    if (message.message != WM_KEYDOWN) return;
+    char chars[8] = {};
+    std::memcpy(chars, queue.takenText, sizeof chars);
+    if (!chars[0] && message.wParam == VK_RETURN) chars[0] = 13;
+    if (!chars[0] && message.wParam == VK_BACK) chars[0] = 8;
+    // The characters come next, before anything queued after the key.
+    for (int i = int(std::strlen(chars)) - 1; i >= 0; --i)
+        queue.entries.push_front({{WM_CHAR, uint8_t(chars[i]), message.lParam & 0xFFFFFF}, {}});
+    queue.takenText[0] = 0;
+}
+
+void postQuitMessage(int exitCode) {
+    queue.quitPosted = true;
+    queue.exitCode = exitCode;
+}
+
+}  // namespace plat
