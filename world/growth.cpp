@@ -27,10 +27,17 @@ struct SpreadFrame {
 // between cascades.
 std::vector<SpreadFrame> spreadStack;
 
+// The cells that can grow: strictly inside the map, above the bottom margin.
+struct GrowthBounds {
+    int32_t right;   // x < right
+    int32_t bottom;  // y < bottom
+};
+
+GrowthBounds growthBounds() { return {mapWidth - 1, mapHeight - (Stage == 2 ? 5 : 1)}; }
+
 // Grows one cell; true when it was ripe and now spreads to its neighbours.
-bool growOne(int32_t x, int32_t y) {
-    const int32_t margin = Stage == 2 ? 5 : 1;
-    if (!(x > 0 && x < mapWidth - 1 && y > 0 && y < mapHeight - margin)) return false;
+inline bool growOne(int32_t x, int32_t y, const GrowthBounds& bounds) {
+    if (!(x > 0 && x < bounds.right && y > 0 && y < bounds.bottom)) return false;
     uint8_t& cell = mapCells[y * mapWidth + x];
     if (cell >= TILE_GROWTH && cell < TILE_GROWTH + 3) {
         ++cell;
@@ -46,10 +53,10 @@ bool growOne(int32_t x, int32_t y) {
     return false;
 }
 
-// Runs the cascade from the frames on the stack, depth first, exactly in the
+// Runs the cascade from the frame on the stack, depth first, exactly in the
 // order of the recursive rule: each neighbour's whole cascade finishes before
 // the next neighbour is taken.
-void runCascade() {
+void runCascade(const GrowthBounds& bounds) {
     static constexpr int32_t kDx[4] = {-1, 1, 0, 0};
     static constexpr int32_t kDy[4] = {0, 0, -1, 1};
     while (!spreadStack.empty()) {
@@ -62,21 +69,22 @@ void runCascade() {
         const int32_t ny = top.y + kDy[top.next];
         ++top.next;
         // push_back may move the frames, so top is not used after it.
-        if (growOne(nx, ny)) spreadStack.push_back({nx, ny, 0});
+        if (growOne(nx, ny, bounds)) spreadStack.push_back({nx, ny, 0});
     }
 }
 
 }  // namespace
 
 void growCell(int32_t x, int32_t y) {
-    if (!growOne(x, y)) return;
+    const GrowthBounds bounds = growthBounds();
+    if (!growOne(x, y, bounds)) return;
     spreadStack.push_back({x, y, 0});
-    runCascade();
+    runCascade(bounds);
 }
 
 void spreadAround(int32_t x, int32_t y) {
     spreadStack.push_back({x, y, 0});
-    runCascade();
+    runCascade(growthBounds());
 }
 
 void animateMap() {
