@@ -172,15 +172,6 @@ void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, dou
     if (glint && gx >= 0 && brightest > 0.8) f.set(ox + gx, oy + gy, ramp.glint);
 }
 
-void paintBands(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, int top, int bottom) {
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x)
-            if (s.in(x, y)) {
-                const double level = 1.0 - double(y - top) / std::max(1, bottom - top);
-                f.set(ox + x, oy + y, shadeOf(ramp, level, 0, 0, false));
-            }
-}
-
 void emboss(const Frame& f, Shape s, int ox, int oy, const Ramp& ramp, double width) {
     bevel(s, width);
     paint(f, s, ox, oy, ramp, 1.0, false);

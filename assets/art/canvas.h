@@ -104,8 +104,6 @@ double lightAt(Vec3 n);
 // Colours the shape into the frame at (ox, oy) with the ramp; `gain` brightens
 // or darkens the whole shape, and a specular glint marks the brightest spot.
 void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain = 1.0, bool glint = true);
-// Colours small strokes in bands, light at row `top` to dark at row `bottom`.
-void paintBands(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, int top, int bottom);
 // Bevelled plate with its outline: the look of every flat sprite.
 void emboss(const Frame& f, Shape s, int ox, int oy, const Ramp& ramp, double width = 1.0);
 

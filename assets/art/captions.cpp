@@ -9,21 +9,20 @@ namespace art {
 
 namespace {
 
-// Small status-bar words: bands of gold, lit from the top, with the outline.
-// `x` places the word inside its frames.
-void smallWord(Image& sheet, int row, int first, int count, int x, std::string_view text) {
-    const Frame f = span(sheet, row, first, count);
+// Status-bar words, doubled and set tight so that "Infest:" fits its three
+// frames; `x` places the word inside its frames.
+void barWord(Image& sheet, int first, int count, int x, std::string_view text) {
+    const Frame f = span(sheet, 5, first, count);
     Shape s(f.width, f.height);
-    addText(s, x, 4, text);
-    paintBands(f, s, 0, 0, ramps::kGold, 4, 10);
-    outline(f, ramps::kGold.outline);
+    addText(s, x, 0, text, 2, 1);
+    emboss(f, s, 0, 0, ramps::kGold);
 }
 
 // Doubled words of the stage intro, embossed like the digits beside them.
 void largeWord(Image& sheet, int first, std::string_view text) {
     const Frame f = span(sheet, 6, first, 4);
     Shape s(f.width, f.height);
-    addText(s, f.width - 1 - textWidth(text, 2), 0, text, 2);
+    addText(s, (f.width - textWidth(text, 2)) / 2, 0, text, 2);
     emboss(f, s, 0, 0, ramps::kGold);
 }
 
@@ -37,11 +36,11 @@ void pauseWord(Image& sheet) {
 }  // namespace
 
 void drawCaptions(Image& sheet) {
-    smallWord(sheet, 5, 0, 4, 1, "Energy:");
-    smallWord(sheet, 5, 4, 2, 3, "F1");
-    smallWord(sheet, 5, 6, 2, 3, "F2");
-    smallWord(sheet, 5, 8, 6, 1, "to continue!");
-    smallWord(sheet, 5, 17, 3, 1, "Infest:");
+    barWord(sheet, 0, 4, 1, "Energy:");
+    barWord(sheet, 4, 2, 5, "F1");
+    barWord(sheet, 6, 2, 5, "F2");
+    barWord(sheet, 8, 6, 4, "to continue!");
+    barWord(sheet, 17, 3, 1, "Infest:");
     largeWord(sheet, 0, "Stage:");
     largeWord(sheet, 4, "Round:");
     pauseWord(sheet);

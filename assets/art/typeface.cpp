@@ -29,7 +29,7 @@ constexpr Glyph kGlyphs[] = {
     {' ', {"..", "..", "..", "..", "..", "..", "..", ".."}},
     {'E', {"####", "#...", "#...", "###.", "#...", "#...", "####", "...."}},
     {'F', {"####", "#...", "#...", "###.", "#...", "#...", "#...", "...."}},
-    {'I', {"###", ".#.", ".#.", ".#.", ".#.", ".#.", "###", "..."}},
+    {'I', {"#", "#", "#", "#", "#", "#", "#", "."}},
     {'P', {"###.", "#..#", "#..#", "###.", "#...", "#...", "#...", "...."}},
     {'R', {"###.", "#..#", "#..#", "###.", "#.#.", "#..#", "#..#", "...."}},
     {'S', {".###", "#...", "#...", ".##.", "...#", "...#", "###.", "...."}},
@@ -59,13 +59,15 @@ int glyphWidth(const Glyph& g) { return int(std::strlen(g.rows[0])); }
 
 }  // namespace
 
-int textWidth(std::string_view text, int scale) {
+int textWidth(std::string_view text, int scale, int gap) {
+    if (gap == 0) gap = scale;
     int w = 0;
-    for (char c : text) w += (glyphWidth(glyphOf(c)) + 1) * scale;
-    return text.empty() ? 0 : w - scale;
+    for (char c : text) w += glyphWidth(glyphOf(c)) * scale + gap;
+    return text.empty() ? 0 : w - gap;
 }
 
-void addText(Shape& s, int x, int y, std::string_view text, int scale) {
+void addText(Shape& s, int x, int y, std::string_view text, int scale, int gap) {
+    if (gap == 0) gap = scale;
     for (char c : text) {
         const Glyph& g = glyphOf(c);
         const int w = glyphWidth(g);
@@ -74,7 +76,7 @@ void addText(Shape& s, int x, int y, std::string_view text, int scale) {
                 if (g.rows[row][col] == '#')
                     for (int j = 0; j < scale; ++j)
                         for (int i = 0; i < scale; ++i) s.put(x + col * scale + i, y + row * scale + j, Vec3{0, 0, 1});
-        x += (w + 1) * scale;
+        x += w * scale + gap;
     }
 }
 

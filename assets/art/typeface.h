@@ -10,9 +10,10 @@ namespace art {
 
 constexpr int kGlyphRows = 8;
 
-// Width of the text in pixels at the given scale.
-int textWidth(std::string_view text, int scale = 1);
+// Width of the text in pixels at the given scale; `gap` pixels between
+// letters (by default one glyph pixel).
+int textWidth(std::string_view text, int scale = 1, int gap = 0);
 // Adds the text's pixels, each `scale` pixels square, to the shape at (x, y).
-void addText(Shape& s, int x, int y, std::string_view text, int scale = 1);
+void addText(Shape& s, int x, int y, std::string_view text, int scale = 1, int gap = 0);
 
 }  // namespace art
