@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/common/mixer.h"
@@ -28,13 +29,16 @@ void BM_Mixer14Voices(benchmark::State& state) {
         }
     }
     std::vector<int16_t> out(2 * kDeviceRate);
+    double seconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         plat::mixVoices(voices, out.data(), kDeviceRate, kDeviceRate);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["fraction_of_real_time"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Each iteration is one second of sound.
+    state.counters["fraction_of_real_time"] = seconds / double(state.iterations());
 }
 BENCHMARK(BM_Mixer14Voices)->Unit(benchmark::kMillisecond);
 
