@@ -40,7 +40,7 @@ void parkEnemy() {
     PlayerShip[0].x = PlayerShip[0].y = 20000;
 }
 
-class TitleTest : public testing::PageTest {
+class TitlePageTest : public testing::PageTest {
 protected:
     void frame() {
         testing::clearPage();
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(TitleTest, CycleTurnsFromLegendToFighters) {
+TEST_F(TitlePageTest, CycleTurnsFromLegendToFighters) {
     titleCycle = 399;
     frame();
     EXPECT_EQ(titleCycle, 400);
@@ -71,7 +71,7 @@ TEST_F(TitleTest, CycleTurnsFromLegendToFighters) {
     EXPECT_FALSE(teamNames());
 }
 
-TEST_F(TitleTest, CycleTurnsFromFightersToTeams) {
+TEST_F(TitlePageTest, CycleTurnsFromFightersToTeams) {
     titleCycle = 799;
     frame();
     EXPECT_EQ(titleCycle, 800);
@@ -79,7 +79,7 @@ TEST_F(TitleTest, CycleTurnsFromFightersToTeams) {
     EXPECT_FALSE(legendSprite());
 }
 
-TEST_F(TitleTest, CycleWrapsToTheLegendTextsBeforeItsSprites) {
+TEST_F(TitlePageTest, CycleWrapsToTheLegendTextsBeforeItsSprites) {
     titleCycle = 1200;
     frame();
     EXPECT_EQ(titleCycle, 0);
@@ -92,7 +92,7 @@ TEST_F(TitleTest, CycleWrapsToTheLegendTextsBeforeItsSprites) {
     EXPECT_TRUE(legendSprite());
 }
 
-TEST_F(TitleTest, MenuAndLogoOnEveryFrame) {
+TEST_F(TitlePageTest, MenuAndLogoOnEveryFrame) {
     for (int32_t cycle : {0, 500, 900}) {
         titleCycle = cycle;
         frame();
@@ -101,14 +101,14 @@ TEST_F(TitleTest, MenuAndLogoOnEveryFrame) {
     }
 }
 
-TEST_F(TitleTest, LongNameIsDrawnInFull) {
+TEST_F(TitlePageTest, LongNameIsDrawnInFull) {
     std::strcpy(fighterTable.entries[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXY");
     titleCycle = 500;
     frame();
     EXPECT_GT(inkIn(330, 130, 420, 146), 10);  // the last letters, short of the score
 }
 
-TEST_F(TitleTest, WaveFollowsTheDrawOrder) {
+TEST_F(TitlePageTest, WaveFollowsTheDrawOrder) {
     for (uint32_t seed : {1u, 77u, 12345u, 999999u}) {
         resetAllState();
         testing::clearPage();
@@ -146,7 +146,7 @@ TEST_F(TitleTest, WaveFollowsTheDrawOrder) {
     }
 }
 
-TEST_F(TitleTest, WaveArrivesAfterAGameLostByPlayerOne) {
+TEST_F(TitlePageTest, WaveArrivesAfterAGameLostByPlayerOne) {
     ShipDown[0] = 1;
     PlayerShip[0].x = 300;
     PlayerShip[0].y = 200;
@@ -161,7 +161,7 @@ TEST_F(TitleTest, WaveArrivesAfterAGameLostByPlayerOne) {
     EXPECT_EQ(ShipDown[0], 0);
 }
 
-TEST_F(TitleTest, MenuKeys) {
+TEST_F(TitlePageTest, MenuKeys) {
     struct Case {
         std::vector<int> held;  // 0 = F1
         int32_t screen;
@@ -268,7 +268,7 @@ TEST_F(StagePagesTest, RoundBonusGrowsWithTheRound) {
     }
 }
 
-class GameOverTest : public testing::PageTest {
+class GameOverPageTest : public testing::PageTest {
 protected:
     void SetUp() override {
         testing::PageTest::SetUp();
@@ -282,7 +282,7 @@ protected:
     bool prompt() { return inkIn(30, 260, 600, 296) > 0; }
 };
 
-TEST_F(GameOverTest, OnePlayerWithoutAPlaceSavesAndWaits) {
+TEST_F(GameOverPageTest, OnePlayerWithoutAPlaceSavesAndWaits) {
     PlayerCount = 1;
     Score[0] = 999;
     frame();
@@ -303,7 +303,7 @@ TEST_F(GameOverTest, OnePlayerWithoutAPlaceSavesAndWaits) {
     EXPECT_EQ(inkIn(120, 210, 400, 246), 0);  // no player-two lines
 }
 
-TEST_F(GameOverTest, OnePlayerEntersAName) {
+TEST_F(GameOverPageTest, OnePlayerEntersAName) {
     PlayerCount = 1;
     Score[0] = 5000;
     frame();
@@ -325,7 +325,7 @@ TEST_F(GameOverTest, OnePlayerEntersAName) {
     EXPECT_EQ(gameOverStep, 5);
 }
 
-TEST_F(GameOverTest, TwoPlayersWhereOnlyTheTeamQualifies) {
+TEST_F(GameOverPageTest, TwoPlayersWhereOnlyTheTeamQualifies) {
     PlayerCount = 2;
     Score[0] = 500;
     Score[1] = 600;
@@ -345,7 +345,7 @@ TEST_F(GameOverTest, TwoPlayersWhereOnlyTheTeamQualifies) {
     EXPECT_GT(inkIn(120, 210, 400, 226), 20);  // player two's score line
 }
 
-TEST_F(GameOverTest, BothPlayersWithEqualScores) {
+TEST_F(GameOverPageTest, BothPlayersWithEqualScores) {
     PlayerCount = 2;
     Score[0] = Score[1] = 5000;
     frame();
@@ -370,7 +370,7 @@ TEST_F(GameOverTest, BothPlayersWithEqualScores) {
     EXPECT_STREQ(teamTable.entries[1].name, "Space Team");
 }
 
-TEST_F(GameOverTest, NameEditorLimitAndBackspace) {
+TEST_F(GameOverPageTest, NameEditorLimitAndBackspace) {
     PlayerCount = 1;
     Score[0] = 20000;
     frame();
@@ -383,7 +383,7 @@ TEST_F(GameOverTest, NameEditorLimitAndBackspace) {
     EXPECT_EQ(std::string(fighterTable.entries[0].name), std::string(19, 'x'));
 }
 
-TEST_F(GameOverTest, FirstStepShowsTheCaretAlone) {
+TEST_F(GameOverPageTest, FirstStepShowsTheCaretAlone) {
     PlayerCount = 1;
     Score[0] = 20000;
     std::strcpy(NameEditor.editBuffer, "Left_over");
@@ -398,7 +398,7 @@ TEST_F(GameOverTest, FirstStepShowsTheCaretAlone) {
     EXPECT_EQ(gameOverStep, 1);
 }
 
-TEST_F(GameOverTest, SaveFailureShowsTheBoxAndGoesOn) {
+TEST_F(GameOverPageTest, SaveFailureShowsTheBoxAndGoesOn) {
     PlayerCount = 1;
     Score[0] = 0;
     std::filesystem::create_directory("Hiscore.vrx.tmp");
@@ -408,7 +408,7 @@ TEST_F(GameOverTest, SaveFailureShowsTheBoxAndGoesOn) {
     EXPECT_EQ(plat::headless::messageBoxes()[0].text, "Could not Save Hiscores!");
 }
 
-class RedefineKeysTest : public testing::PageTest {
+class RedefineKeysPageTest : public testing::PageTest {
 protected:
     void SetUp() override {
         testing::PageTest::SetUp();
@@ -428,7 +428,7 @@ protected:
     }
 };
 
-TEST_F(RedefineKeysTest, RefusesBoundKeysAndTakesTenDistinctOnes) {
+TEST_F(RedefineKeysPageTest, RefusesBoundKeysAndTakesTenDistinctOnes) {
     press(plat::VK_F4);
     EXPECT_EQ(keysDefined, 0);
     press('A');
@@ -449,7 +449,7 @@ TEST_F(RedefineKeysTest, RefusesBoundKeysAndTakesTenDistinctOnes) {
         for (int p = 0; p < 2; ++p) EXPECT_EQ(KeyBindings[a][p], expected[a][p]);
 }
 
-TEST_F(RedefineKeysTest, SecondVisitStartsAtTheFirstLabel) {
+TEST_F(RedefineKeysPageTest, SecondVisitStartsAtTheFirstLabel) {
     for (uint32_t key : {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'}) press(key);
     ASSERT_EQ(GameScreen, SCREEN_RESET);
     open();
@@ -461,7 +461,7 @@ TEST_F(RedefineKeysTest, SecondVisitStartsAtTheFirstLabel) {
     EXPECT_EQ(inkIn(120, 220, 340, 236), 0);
 }
 
-TEST_F(RedefineKeysTest, JoystickLines) {
+TEST_F(RedefineKeysPageTest, JoystickLines) {
     auto row130 = [] { return inkIn(120, 130, 640, 146); };
     press(plat::VK_F4);
     const int32_t none = row130();
@@ -472,7 +472,7 @@ TEST_F(RedefineKeysTest, JoystickLines) {
     EXPECT_NE(row130(), none);  // "Joystick 1 detected!", not "No Joysticks detected."
 }
 
-class OptionsAboutTest : public testing::PageTest {
+class OptionsAboutPageTest : public testing::PageTest {
 protected:
     void frame(void (*page)()) {
         testing::clearPage();
@@ -481,7 +481,7 @@ protected:
     }
 };
 
-TEST_F(OptionsAboutTest, ChoiceIsKeptAndShownInWhite) {
+TEST_F(OptionsAboutPageTest, ChoiceIsKeptAndShownInWhite) {
     GameScreen = SCREEN_OPTIONS;
     LastKeyDown = 0;
     frame(displayOptionsFrame);
@@ -502,7 +502,7 @@ TEST_F(OptionsAboutTest, ChoiceIsKeptAndShownInWhite) {
     EXPECT_EQ(GameScreen, SCREEN_OPTIONS);
 }
 
-TEST_F(OptionsAboutTest, AboutLeavesOnlyOnEscape) {
+TEST_F(OptionsAboutPageTest, AboutLeavesOnlyOnEscape) {
     GameScreen = SCREEN_ABOUT;
     for (uint32_t key : {0u, uint32_t(plat::VK_F1), uint32_t('A'), uint32_t(plat::VK_RETURN)}) {
         LastKeyDown = key;
