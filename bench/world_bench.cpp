@@ -29,6 +29,8 @@ void runSetup(benchmark::State& state, int32_t stage, int32_t round, int32_t pla
 void BM_SetupStage1(benchmark::State& state) { runSetup(state, 1, 5, 2); }
 void BM_SetupStage2(benchmark::State& state) { runSetup(state, 2, 4, 1); }
 void BM_SetupStage3(benchmark::State& state) { runSetup(state, 3, 3, 1); }
+// From round 20 the final battle has all 64 Vrillox, the most pre-growth.
+void BM_SetupStage3Crowded(benchmark::State& state) { runSetup(state, 3, 20, 1); }
 
 // Every cell of a 512 x 512 map ripe: one spread runs through all of them.
 void BM_GrowthCascade(benchmark::State& state) {
@@ -50,4 +52,5 @@ void BM_GrowthCascade(benchmark::State& state) {
 BENCHMARK(BM_SetupStage1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupStage2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetupStage3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupStage3Crowded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrowthCascade)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "world/growth.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "shell/game_status.h"
@@ -23,8 +24,8 @@ struct SpreadFrame {
 };
 
 // A chain of ripe cells can be as long as the whole map, far deeper than the
-// call stack allows, so the cascade keeps its own stack. It keeps its capacity
-// between cascades.
+// call stack allows, so the cascade keeps its own stack; it grows when a
+// cascade needs more and keeps its size between cascades.
 std::vector<SpreadFrame> spreadStack;
 
 // The cells that can grow: strictly inside the map, above the bottom margin.
@@ -35,41 +36,57 @@ struct GrowthBounds {
 
 GrowthBounds growthBounds() { return {mapWidth - 1, mapHeight - (Stage == 2 ? 5 : 1)}; }
 
-// Grows one cell; true when it was ripe and now spreads to its neighbours.
-inline bool growOne(int32_t x, int32_t y, const GrowthBounds& bounds) {
-    if (!(x > 0 && x < bounds.right && y > 0 && y < bounds.bottom)) return false;
-    uint8_t& cell = mapCells[y * mapWidth + x];
-    if (cell >= TILE_GROWTH && cell < TILE_GROWTH + 3) {
-        ++cell;
+bool canGrow(int32_t x, int32_t y, const GrowthBounds& bounds) {
+    return x > 0 && x < bounds.right && y > 0 && y < bounds.bottom;
+}
+
+// Grows one cell that can grow; true when it was ripe and now spreads to its
+// neighbours.
+inline bool growOne(uint8_t& cell) {
+    const uint8_t code = cell;
+    if (static_cast<uint8_t>(code - TILE_GROWTH) < 3) {
+        cell = code + 1;
         return false;
     }
-    if (cell == TILE_GROWTH + 3) {
+    if (code == TILE_GROWTH + 3) {
         cell = TILE_GROWTH;
         return true;
     }
-    if (cell >= TILE_TANK && cell < TILE_TANK + 8) return false;
+    if (static_cast<uint8_t>(code - TILE_TANK) < 8) return false;
     cell = TILE_GROWTH;
     if (random(10) > 4) cell = TILE_BLOCK;
     return false;
 }
 
-// Runs the cascade from the frame on the stack, depth first, exactly in the
-// order of the recursive rule: each neighbour's whole cascade finishes before
-// the next neighbour is taken.
-void runCascade(const GrowthBounds& bounds) {
-    static constexpr int32_t kDx[4] = {-1, 1, 0, 0};
-    static constexpr int32_t kDy[4] = {0, 0, -1, 1};
-    while (!spreadStack.empty()) {
-        SpreadFrame& top = spreadStack.back();
-        if (top.next == 4) {
-            spreadStack.pop_back();
-            continue;
+// Runs spreadAround (x, y) with everything it sets off, depth first, exactly
+// in the order of the recursive rule: each neighbour's whole cascade finishes
+// before the next neighbour is taken.
+void runCascade(int32_t x, int32_t y, const GrowthBounds& bounds) {
+    uint8_t* const cells = mapCells;
+    const int32_t width = mapWidth;
+    if (spreadStack.empty()) spreadStack.resize(1024);
+    SpreadFrame* stack = spreadStack.data();
+    size_t capacity = spreadStack.size();
+    stack[0] = {x, y, 0};
+    size_t depth = 1;
+    while (depth > 0) {
+        SpreadFrame& top = stack[depth - 1];
+        int32_t nx = top.x;
+        int32_t ny = top.y;
+        switch (top.next++) {
+            case 0: --nx; break;
+            case 1: ++nx; break;
+            case 2: --ny; break;
+            case 3: ++ny; break;
+            default: --depth; continue;
         }
-        const int32_t nx = top.x + kDx[top.next];
-        const int32_t ny = top.y + kDy[top.next];
-        ++top.next;
-        // push_back may move the frames, so top is not used after it.
-        if (growOne(nx, ny, bounds)) spreadStack.push_back({nx, ny, 0});
+        if (!canGrow(nx, ny, bounds) || !growOne(cells[ny * width + nx])) continue;
+        if (depth == capacity) {
+            capacity *= 2;
+            spreadStack.resize(capacity);
+            stack = spreadStack.data();
+        }
+        stack[depth++] = {nx, ny, 0};
     }
 }
 
@@ -77,14 +94,11 @@ void runCascade(const GrowthBounds& bounds) {
 
 void growCell(int32_t x, int32_t y) {
     const GrowthBounds bounds = growthBounds();
-    if (!growOne(x, y, bounds)) return;
-    spreadStack.push_back({x, y, 0});
-    runCascade(bounds);
+    if (canGrow(x, y, bounds) && growOne(mapCells[y * mapWidth + x])) runCascade(x, y, bounds);
 }
 
 void spreadAround(int32_t x, int32_t y) {
-    spreadStack.push_back({x, y, 0});
-    runCascade(growthBounds());
+    runCascade(x, y, growthBounds());
 }
 
 void animateMap() {
