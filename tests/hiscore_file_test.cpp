@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -217,6 +219,29 @@ TEST_F(HiscoreSaveFailureTest, TargetCannotBeReplaced) {
     EXPECT_FALSE(saveHiscores());
     EXPECT_TRUE(boxShown());
     EXPECT_TRUE(std::filesystem::is_directory("Hiscore.vrx"));
+    EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx.tmp"));
+}
+
+TEST_F(HiscoreSaveFailureTest, DirectoryWithoutWriteRights) {
+    ASSERT_EQ(chmod(".", 0555), 0);
+    bool failedWithBox = false;
+    if (geteuid() != 0) {
+        failedWithBox = !saveHiscores() && boxShown();
+    } else {
+        // Root ignores the mode: the save runs in a child without those rights.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+            _exit(dropped && !saveHiscores() && boxShown() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        failedWithBox = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    chmod(".", 0755);
+    EXPECT_TRUE(failedWithBox);
+    EXPECT_EQ(readFile("Hiscore.vrx"), old_);
     EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx.tmp"));
 }
 
