@@ -146,7 +146,7 @@ bool writePreview(const std::string& path, const Image& sheet, int scale) {
 }
 
 bool writeIcon(const std::string& path, const Image& sheet) {
-    constexpr int kSize = 256, kRadius = 44, kScale = 13;
+    constexpr int kSize = 256, kRadius = 44, kScale = 11;
     Picture pic(kSize, kSize, Rgba{0, 0, 0, 0});
     // Rounded square, a faint blue glow toward the upper left.
     for (int y = 0; y < kSize; ++y)
@@ -159,15 +159,16 @@ bool writeIcon(const std::string& path, const Image& sheet) {
             const auto alpha = uint8_t(d > kRadius - 1 ? 255 * (kRadius - d) : 255);
             pic.set(x, y, Rgba{uint8_t(28 - 18 * t), uint8_t(30 - 18 * t), uint8_t(58 - 36 * t), alpha});
         }
-    // The ship of player one, pixel for pixel enlarged.
-    const int origin = (kSize - 16 * kScale) / 2;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const uint8_t index = sheet.at(x, 64 + y);
-            if (!index) continue;
-            for (int j = 0; j < kScale; ++j)
-                for (int i = 0; i < kScale; ++i) pic.set(origin + x * kScale + i, origin + y * kScale + j, colourOf(index));
-        }
+    // A swollen Vrillox, and the blue ship coming for it, pixel for pixel enlarged.
+    const auto enlarge = [&](int sheetX, int sheetY, int x0, int y0, int scale) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (const uint8_t index = sheet.at(sheetX + x, sheetY + y))
+                    for (int j = 0; j < scale; ++j)
+                        for (int i = 0; i < scale; ++i) pic.set(x0 + x * scale + i, y0 + y * scale + j, colourOf(index));
+    };
+    enlarge(16 * 8, 16, 62, 20, kScale);
+    enlarge(0, 64, 14, 150, 6);
     return writePng(path, kSize, kSize, pic.rgba);
 }
 

@@ -15,7 +15,7 @@ bool writeSheetBitmap(const std::string& path, const Image& sheet);
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 // The sheet enlarged `scale` times on a grid, with row and frame numbers.
 bool writePreview(const std::string& path, const Image& sheet, int scale);
-// 256 x 256: the blue ship on a dark rounded square.
+// 256 x 256: a Vrillox and the blue ship on a dark rounded square.
 bool writeIcon(const std::string& path, const Image& sheet);
 
 }  // namespace art

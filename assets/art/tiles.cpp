@@ -85,7 +85,7 @@ void groundTexture(Shape& s) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const double gx = height(x + 1, y) - height(x - 1, y), gy = height(x, y + 1) - height(x, y - 1);
-            s.put(x, y, Vec3{-gx * 5, -gy * 5, 1});
+            s.put(x, y, Vec3{-gx * 3, -gy * 3, 1});
         }
 }
 
@@ -94,13 +94,13 @@ void drawStones(const Frame& f, int variant, int top) {
         double x, y, rx, ry;
     };
     const Stone stones[4][2] = {
-        {{5, 6, 2.5, 2}, {11, 12, 2, 1.5}},
-        {{10, 5, 3, 2}, {4, 11.5, 1.8, 1.5}},
-        {{7, 9, 3.2, 2.4}, {12.5, 4, 1.5, 1.2}},
-        {{4, 5, 1.8, 1.5}, {10.5, 10, 2.8, 2.2}},
+        {{5.5, 6.5, 3.2, 2.4}, {0, 0, 0, 0}},
+        {{10, 10, 2.6, 2}, {4, 4, 1.4, 1.1}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{9, 5, 1.5, 1.2}, {5, 11, 3.5, 2.5}},
     };
     for (const Stone& st : stones[variant]) {
-        if (st.y - st.ry < top + 1) continue;
+        if (st.rx == 0 || st.y - st.ry < top + 1) continue;
         Shape s(16, 16);
         addEllipsoid(s, st.x, st.y, st.rx, st.ry);
         paint(f, s, 0, 0, kStone, 1.0, false);

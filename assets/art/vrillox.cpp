@@ -8,7 +8,7 @@ namespace art {
 
 namespace {
 
-constexpr Ramp kIris{cube(2, 0, 0), cube(4, 1, 0), cube(5, 3, 0), cube(5, 5, 2), cube(5, 5, 5)};
+constexpr Ramp kIris{cube(2, 1, 0), cube(4, 3, 0), cube(5, 5, 0), cube(5, 5, 3), cube(5, 5, 5)};
 constexpr Ramp kCrystal{cube(0, 1, 1), cube(0, 2, 1), cube(0, 3, 2), cube(1, 4, 3), cube(3, 5, 4)};
 
 // Where a pixel sits in the tissue: 0 at a cell's heart, 0.5 on a membrane.
@@ -25,7 +25,7 @@ void drawGrowth(const Frame& f, int stage) {
         {cube(0, 1, 0), cube(0, 1, 0), cube(0, 2, 0), cube(0, 2, 1), cube(0, 2, 1)},
         {cube(0, 1, 0), cube(0, 1, 0), cube(0, 2, 0), cube(1, 3, 1), cube(1, 3, 1)},
         {cube(0, 1, 0), cube(0, 2, 0), cube(1, 3, 0), cube(2, 4, 1), cube(3, 5, 2)},
-        ramps::kVrillox,
+        ramps::kGrowth,
     };
     const double fill[4] = {0.0, 0.12, 0.3, 0.5};
     const Ramp& ramp = shades[stage];
@@ -63,14 +63,16 @@ void drawVrillox(const Frame& f, int phase) {
         addDisc(feelers, 8 + reach * std::cos(b), 8 + reach * std::sin(b), 1.2);
     }
     bevel(feelers, 1);
-    paint(f, feelers, 0, 0, ramps::kVrillox, 0.8, false);
+    paint(f, feelers, 0, 0, ramps::kGrowth, 0.8, false);
+    // Six lobes that bulge in turn round the body, so the pulse also ripples.
     Shape body(16, 16);
-    const double lobe = 2.4 + 0.9 * pulse, spread = 2.6 + 0.6 * pulse;
-    for (int k = 0; k < 4; ++k) {
-        const double a = k * M_PI / 2 + M_PI / 4;
-        addEllipsoid(body, 8 + spread * std::cos(a), 8 + spread * std::sin(a), lobe, lobe);
+    addEllipsoid(body, 8, 8, 4 + 0.8 * pulse, 4 + 0.8 * pulse);
+    for (int k = 0; k < 6; ++k) {
+        const double a = k * M_PI / 3 + 0.3;
+        const double swell = 0.5 + 0.5 * std::sin(phase * M_PI / 4 + k * 2.1);
+        const double r = 1.9 + 0.6 * swell + 0.5 * pulse;
+        addEllipsoid(body, 8 + (3.9 + 0.5 * pulse) * std::cos(a), 8 + (3.9 + 0.5 * pulse) * std::sin(a), r, r);
     }
-    addEllipsoid(body, 8, 8, 3.4 + 0.8 * pulse, 3.4 + 0.8 * pulse);
     paint(f, body, 0, 0, ramps::kVrillox, 0.85 + 0.25 * pulse, false);
     outline(f, ramps::kVrillox.outline);
     // The eye: an iris that glows hotter as the creature swells.
