@@ -8,6 +8,7 @@ namespace snd {
 struct Effect {
     const char* name;
     Signal (*make)();
+    float peakDb;  // at most -1 dBFS
 };
 constexpr int kEffectCount = 14;
 extern const Effect kEffects[kEffectCount];

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     }
     for (const snd::Effect& effect : snd::kEffects) {
         const std::string path = std::string(argv[1]) + "/" + effect.name + ".wav";
-        if (!snd::writeWave(path, effect.make(), -1.5f)) {
+        if (!snd::writeWave(path, effect.make(), effect.peakDb)) {
             std::fprintf(stderr, "vrillox-sounds: cannot write %s\n", path.c_str());
             return 1;
         }

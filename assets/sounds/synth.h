@@ -27,6 +27,22 @@ struct Noise {
     }
 };
 
+// A value drifting smoothly between random points, rate points a second: -1..1.
+struct Wander {
+    Noise noise;
+    float rate, t = 0, from = 0, to;
+    Wander(uint32_t seed, float pointsPerSecond) : noise(seed), rate(pointsPerSecond), to(noise.next()) {}
+    float next() {
+        t += rate * kDt;
+        if (t >= 1) {
+            t -= 1;
+            from = to;
+            to = noise.next();
+        }
+        return from + (to - from) * (0.5f - 0.5f * std::cos(float(M_PI) * t));
+    }
+};
+
 // A phase accumulator: step with the current frequency, read any waveform.
 struct Phase {
     float p = 0;  // 0..1
@@ -36,19 +52,30 @@ struct Phase {
         return p;
     }
     float sine(float hz) { return std::sin(kTwoPi * step(hz)); }
-    // Sawtooth with a polynomial correction at the wrap, so high notes do not alias.
+    // Sawtooth and pulse with a polynomial correction at each edge, so that
+    // high notes do not alias.
     float saw(float hz) {
         const float dt = hz * kDt;
         const float t = step(hz);
-        float y = 2 * t - 1;
+        return 2 * t - 1 - blep(t, dt);
+    }
+    float pulse(float hz, float width) {
+        const float dt = hz * kDt;
+        const float t = step(hz);
+        float u = t + 1 - width;
+        u -= std::floor(u);
+        return (t < width ? 1.0f : -1.0f) + blep(t, dt) - blep(u, dt) - (2 * width - 1);
+    }
+    static float blep(float t, float dt) {
         if (t < dt) {
             const float x = t / dt;
-            y -= x + x - x * x - 1;
-        } else if (t > 1 - dt) {
-            const float x = (t - 1) / dt;
-            y -= x * x + x + x + 1;
+            return x + x - x * x - 1;
         }
-        return y;
+        if (t > 1 - dt) {
+            const float x = (t - 1) / dt;
+            return x * x + x + x + 1;
+        }
+        return 0;
     }
 };
 

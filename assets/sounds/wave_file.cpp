@@ -53,8 +53,16 @@ bool writeWave(const std::string& path, Signal signal, float peakDb) {
     for (auto* c : channels) {
         c->resize(frames);
         removeDc(*c);
+        // The ramps shift the mean again; take it out in proportion to them so
+        // the ends stay exactly at zero.
+        double mean = 0, weight = 0;
         for (size_t i = 0; i < frames; ++i) {
             (*c)[i] *= fadeGain(i, frames);
+            mean += (*c)[i];
+            weight += fadeGain(i, frames);
+        }
+        for (size_t i = 0; i < frames; ++i) {
+            (*c)[i] -= float(mean / weight) * fadeGain(i, frames);
             peak = std::max(peak, std::fabs((*c)[i]));
         }
     }
@@ -66,12 +74,19 @@ bool writeWave(const std::string& path, Signal signal, float peakDb) {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 24);
     };
+    // Dither follows the signal down: where the sound has died away the file
+    // holds true silence instead of a steady hiss.
     std::vector<uint8_t> samples;
     samples.reserve(frames * channels.size());
+    const float release = std::exp(-1.0f / (0.15f * kRate));
+    float level = 0;
     for (size_t i = 0; i < frames; ++i) {
-        const float fade = fadeGain(i, frames);
+        float loudest = 0;
+        for (auto* c : channels) loudest = std::max(loudest, std::fabs((*c)[i] * scale));
+        level = std::max(loudest, level * release);
+        const float amount = std::min(1.0f, level / 4.0f) * fadeGain(i, frames);
         for (auto* c : channels) {
-            const float dither = (uniform() - uniform()) * fade;
+            const float dither = (uniform() - uniform()) * amount;
             const long q = std::lround((*c)[i] * scale + dither);
             samples.push_back(uint8_t(std::clamp(q, -128L, 127L) + 128));
         }
