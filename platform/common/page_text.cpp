@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -63,8 +64,22 @@ struct TextState {
 };
 TextState text;
 
+void closeFonts();
+
+// The fonts and the library live for the whole run and go at its end.
+void shutDownText() {
+    closeFonts();
+    if (text.ttfReady) TTF_Quit();
+    text.ttfReady = false;
+    FcFini();
+}
+
 bool ensureTtf() {
-    if (!text.ttfReady) text.ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!text.ttfReady) {
+        text.ttfReady = TTF_WasInit() > 0 || TTF_Init() == 0;
+        static const bool registered = std::atexit(shutDownText) == 0;
+        (void)registered;
+    }
     return text.ttfReady;
 }
 
