@@ -69,24 +69,29 @@ void runCascade(int32_t x, int32_t y, const GrowthBounds& bounds) {
     size_t capacity = spreadStack.size();
     stack[0] = {x, y, 0};
     size_t depth = 1;
+    static constexpr int32_t kDx[4] = {-1, 1, 0, 0};
+    static constexpr int32_t kDy[4] = {0, 0, -1, 1};
     while (depth > 0) {
         SpreadFrame& top = stack[depth - 1];
-        int32_t nx = top.x;
-        int32_t ny = top.y;
-        switch (top.next++) {
-            case 0: --nx; break;
-            case 1: ++nx; break;
-            case 2: --ny; break;
-            case 3: ++ny; break;
-            default: --depth; continue;
+        int32_t k = top.next;
+        for (; k < 4; ++k) {
+            const int32_t nx = top.x + kDx[k];
+            const int32_t ny = top.y + kDy[k];
+            if (canGrow(nx, ny, bounds) && growOne(cells[ny * width + nx])) break;
         }
-        if (!canGrow(nx, ny, bounds) || !growOne(cells[ny * width + nx])) continue;
+        if (k == 4) {
+            --depth;
+            continue;
+        }
+        // A ripe neighbour: its whole cascade runs before the next neighbour.
+        top.next = k + 1;
+        const SpreadFrame ripe = {top.x + kDx[k], top.y + kDy[k], 0};
         if (depth == capacity) {
             capacity *= 2;
             spreadStack.resize(capacity);
             stack = spreadStack.data();
         }
-        stack[depth++] = {nx, ny, 0};
+        stack[depth++] = ripe;
     }
 }
 
