@@ -1,6 +1,7 @@
 #include "shell/reset.h"
 
 #include "actors/effects.h"
+#include "actors/enemies.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
 #include "display/display.h"
@@ -30,6 +31,7 @@ void resetAllState() {
     resetGrowthState();
     resetShipState();
     resetEnemyState();
+    resetEnemiesState();
     resetEffectState();
     resetStarfieldState();
     resetGameFrameState();
