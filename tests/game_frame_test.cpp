@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <vector>
 
@@ -62,6 +64,9 @@ struct SplitCase {
     int32_t dx, dy, mode;
     bool split;
 };
+
+// Readable test names in ctest.
+std::ostream& operator<<(std::ostream& out, const SplitCase& c) { return out << c.dx << " " << c.dy << " " << c.mode << " " << c.split; }
 
 class SplitThresholdTest : public GameFrameTest, public ::testing::WithParamInterface<SplitCase> {};
 
@@ -250,6 +255,8 @@ struct SpawnCase {
     bool seen;          // a spiker or orb finds no Vrillox to start from on a fresh planet
 };
 
+std::ostream& operator<<(std::ostream& out, const SpawnCase& c) { return out << c.stage << " " << c.round << " " << c.players << " " << c.low << " " << c.high << " " << c.seen; }
+
 class SpawnResetTest : public GameFrameTest, public ::testing::WithParamInterface<SpawnCase> {};
 
 TEST_P(SpawnResetTest, SpawnAtFiveHundredThenResetWithCap) {
@@ -313,6 +320,8 @@ struct EndCase {
     int32_t vrillox, quota, released, alive;
     int32_t screen;
 };
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
 
 class StageEndTest : public GameFrameTest, public ::testing::WithParamInterface<EndCase> {};
 

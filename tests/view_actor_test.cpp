@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "actors/effects.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
@@ -100,6 +102,9 @@ struct PlaceCase {
     int32_t screenX, screenY;
     bool drawn;
 };
+
+// Readable test names in ctest.
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) { return out << c.screenX << " " << c.screenY << " " << c.drawn; }
 
 class EnemyVisibilityTest : public ActorViewTest, public ::testing::WithParamInterface<PlaceCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/game_status.h"
 #include "tests/view_test_support.h"
 #include "world/tile_map.h"
@@ -54,6 +56,9 @@ struct OutsideCase {
     int32_t cellX, cellY;  // outside the 128 x 128 map
     bool ground;
 };
+
+// Readable test names in ctest.
+std::ostream& operator<<(std::ostream& out, const OutsideCase& c) { return out << c.stage << " " << c.camX << " " << c.camY << " " << c.cellX << " " << c.cellY << " " << c.ground; }
 
 class MapOutsideTest : public testing::ViewTest, public ::testing::WithParamInterface<OutsideCase> {};
 

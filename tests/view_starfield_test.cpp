@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "actors/player_ship.h"
 #include "shell/game_status.h"
 #include "tests/view_test_support.h"
@@ -27,6 +29,9 @@ struct EdgeCase {
     int32_t px, py;
     bool drawn;
 };
+
+// Readable test names in ctest.
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.px << " " << c.py << " " << c.drawn; }
 
 class StarEdgeTest : public StarfieldTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -95,6 +100,8 @@ struct DriftCase {
     int32_t set, split;
     int32_t expectedShift;  // fine units a layer-0 star moves left
 };
+
+std::ostream& operator<<(std::ostream& out, const DriftCase& c) { return out << c.players << " " << c.set << " " << c.split << " " << c.expectedShift; }
 
 class StarDriftTest : public StarfieldTest, public ::testing::WithParamInterface<DriftCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
 #include "shell/game_status.h"
@@ -81,6 +83,9 @@ struct MeterCase {
     int32_t lastLit;  // last x of the meter relative to L, -1 for none
 };
 
+// Readable test names in ctest.
+std::ostream& operator<<(std::ostream& out, const MeterCase& c) { return out << c.energy << " " << c.lastLit; }
+
 class EnergyMeterTest : public StatusBarTest, public ::testing::WithParamInterface<MeterCase> {};
 
 TEST_P(EnergyMeterTest, LengthIsEnergyOverEight) {
@@ -120,6 +125,8 @@ struct BlinkCase {
     int32_t infest, energy;
     uint8_t infestColour, energyColour;
 };
+
+std::ostream& operator<<(std::ostream& out, const BlinkCase& c) { return out << c.blinkBefore << " " << c.infest << " " << c.energy << " " << int(c.infestColour) << " " << int(c.energyColour); }
 
 class MeterBlinkTest : public StatusBarTest, public ::testing::WithParamInterface<BlinkCase> {};
 
@@ -175,6 +182,8 @@ struct ArrowCase {
     bool left, right, up, down;
 };
 
+std::ostream& operator<<(std::ostream& out, const ArrowCase& c) { return out << c.dx << " " << c.dy << " " << c.left << " " << c.right << " " << c.up << " " << c.down; }
+
 class CompassArrowTest : public StatusBarTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 TEST_P(CompassArrowTest, LitBeyondSeventyFivePixels) {
@@ -217,6 +226,8 @@ struct WayBackCase {
     bool left, right, down;
 };
 
+std::ostream& operator<<(std::ostream& out, const WayBackCase& c) { return out << c.x << " " << c.y << " " << c.left << " " << c.right << " " << c.down; }
+
 class WayBackTest : public StatusBarTest, public ::testing::WithParamInterface<WayBackCase> {};
 
 TEST_P(WayBackTest, StageOneArrowsLeadOntoTheMap) {
@@ -252,6 +263,8 @@ struct CounterCase {
     int32_t tens, ones;
 };
 
+std::ostream& operator<<(std::ostream& out, const CounterCase& c) { return out << c.stage << " " << c.vrillox << " " << c.quota << " " << c.released << " " << c.tens << " " << c.ones; }
+
 class CompassCounterTest : public StatusBarTest, public ::testing::WithParamInterface<CounterCase> {};
 
 TEST_P(CompassCounterTest, TwoDigitsClamped) {
@@ -286,6 +299,8 @@ struct DotCase {
     int32_t otherDx, otherDy;  // other ship minus own, pixels
     int32_t dotX, dotY;        // relative to (L + 216, 16), or -1: no dot
 };
+
+std::ostream& operator<<(std::ostream& out, const DotCase& c) { return out << c.otherDx << " " << c.otherDy << " " << c.dotX << " " << c.dotY; }
 
 class PartnerDotTest : public StatusBarTest, public ::testing::WithParamInterface<DotCase> {};
 
