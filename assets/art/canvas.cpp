@@ -159,14 +159,14 @@ double lightAt(Vec3 n) {
     return std::clamp(0.15 + 0.85 * d, 0.0, 1.0);
 }
 
-void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain, bool glint) {
+void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain, bool glint, bool dither) {
     double brightest = -1;
     int gx = -1, gy = -1;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x) {
             if (!s.in(x, y)) continue;
             const double level = lightAt(s.normal[size_t(y) * s.width + x]) * gain;
-            f.set(ox + x, oy + y, shadeOf(ramp, level, ox + x, oy + y));
+            f.set(ox + x, oy + y, shadeOf(ramp, level, ox + x, oy + y, dither));
             if (level > brightest + 1e-9) brightest = level, gx = x, gy = y;
         }
     if (glint && gx >= 0 && brightest > 0.8) f.set(ox + gx, oy + gy, ramp.glint);

@@ -103,7 +103,8 @@ void bevel(Shape& s, double width, double steepness = 1.5);
 double lightAt(Vec3 n);
 // Colours the shape into the frame at (ox, oy) with the ramp; `gain` brightens
 // or darkens the whole shape, and a specular glint marks the brightest spot.
-void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain = 1.0, bool glint = true);
+void paint(const Frame& f, const Shape& s, int ox, int oy, const Ramp& ramp, double gain = 1.0, bool glint = true,
+           bool dither = true);
 // Bevelled plate with its outline: the look of every flat sprite.
 void emboss(const Frame& f, Shape s, int ox, int oy, const Ramp& ramp, double width = 1.0);
 

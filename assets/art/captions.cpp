@@ -18,11 +18,12 @@ void barWord(Image& sheet, int first, int count, int x, std::string_view text) {
     emboss(f, s, 0, 0, ramps::kGold);
 }
 
-// Doubled words of the stage intro, embossed like the digits beside them.
+// Doubled words of the stage intro, embossed like the digits beside them and
+// set to the right, so the colon stands close to the number that follows.
 void largeWord(Image& sheet, int first, std::string_view text) {
     const Frame f = span(sheet, 6, first, 4);
     Shape s(f.width, f.height);
-    addText(s, (f.width - textWidth(text, 2)) / 2, 0, text, 2);
+    addText(s, f.width - 1 - textWidth(text, 2), 0, text, 2);
     emboss(f, s, 0, 0, ramps::kGold);
 }
 

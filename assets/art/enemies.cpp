@@ -22,16 +22,17 @@ Point polar(double cx, double cy, double r, double a) { return {cx + r * std::co
 // Carrier: a wide flat pod with two fins, a Vrillox seed glowing in its dome.
 void drawCarrier(const Frame& f) {
     Shape fins(16, 16);
-    addPolygon(fins, {{3, 9}, {0.5, 14}, {5, 11}});
-    addPolygon(fins, {{13, 9}, {15.5, 14}, {11, 11}});
+    addPolygon(fins, {{3, 10}, {0.5, 15}, {6, 12}});
+    addPolygon(fins, {{13, 10}, {15.5, 15}, {10, 12}});
     bevel(fins, 1);
     paint(f, fins, 0, 0, kCarrier, 0.8, false);
     Shape hull(16, 16);
-    addEllipsoid(hull, 8, 9, 7.5, 4);
+    addEllipsoid(hull, 8, 9.5, 7.5, 4.5);
     paint(f, hull, 0, 0, kCarrier);
     Shape seed(16, 16);
-    addEllipsoid(seed, 8, 6.5, 3.5, 3);
+    addEllipsoid(seed, 8, 6, 4.2, 4);
     paint(f, seed, 0, 0, ramps::kVrillox, 1.1);
+    f.set(3, 10, kCarrier.glint), f.set(12, 10, kCarrier.glint);  // running lights
     outline(f, kCarrier.outline);
 }
 

@@ -51,28 +51,31 @@ void drawGrating(const Frame& f) {
             if (!f.get(x, y)) f.set(x, y, kBlack);
 }
 
-// Tank: a brass canister with a glass belly of energy; the glow breathes and
-// a bright band rises through it over the eight frames.
+// Tank: a glass cylinder of energy between two brass caps; the glow breathes
+// and a bright band rises through it over the eight frames.
 void drawTank(const Frame& f, int step) {
-    Shape can(16, 16);
-    addEllipsoid(can, 8, 8, 5, 7.5);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            if (std::abs(x + 0.5 - 8) <= 4.5 && y >= 1 && y <= 14) can.put(x, y, Vec3{(x + 0.5 - 8) / 5, 0, 0.85});
-    paint(f, can, 0, 0, kBrass);
-    const double glow = 0.75 + 0.4 * std::sin(step * M_PI / 4);
+    const auto cylinder = [](Shape& s, double left, double right, int top, int bottom) {
+        const double mid = (left + right) / 2, half = (right - left) / 2;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const double u = (x + 0.5 - mid) / half;
+                if (std::abs(u) <= 1) s.put(x, y, Vec3{u, -0.25, std::sqrt(1 - u * u) + 0.2});
+            }
+    };
     Shape glass(16, 16);
-    for (int y = 4; y <= 11; ++y)
-        for (int x = 5; x <= 10; ++x) glass.put(x, y, Vec3{(x + 0.5 - 8) / 3.5, 0, 0.9});
-    paint(f, glass, 0, 0, kEnergy, glow, false);
+    cylinder(glass, 3.5, 12.5, 4, 11);
+    const double glow = 0.75 + 0.35 * std::sin(step * M_PI / 4);
+    paint(f, glass, 0, 0, kEnergy, glow, false, false);
     const int band = 11 - step;
-    for (int x = 6; x <= 9; ++x) {
+    for (int x = 5; x <= 10; ++x) {
         f.set(x, band, kEnergy.glint);
-        f.set(x, band + 1, kEnergy.light);
+        if (band > 4) f.set(x, band - 1, kEnergy.light);
     }
-    f.set(6, 5, kEnergy.glint);
-    fillRect(f, 5, 3, 6, 1, kBrass.dark);
-    fillRect(f, 5, 12, 6, 1, kBrass.dark);
+    Shape caps(16, 16);
+    cylinder(caps, 2.5, 13.5, 1, 3);
+    cylinder(caps, 2.5, 13.5, 12, 14);
+    cylinder(caps, 5.5, 10.5, 0, 0);
+    paint(f, caps, 0, 0, kBrass);
     outline(f, kBrass.outline);
 }
 
