@@ -50,9 +50,9 @@ void drawTitleLogo() {
     uint8_t* dst = nullptr;
     int32_t dstPitch = 0;
     if (lockWhole(target, &dst, &dstPitch) != plat::Result::Ok) return;
-    const uint8_t* src = nullptr;
+    uint8_t* src = nullptr;
     int32_t srcPitch = 0;
-    if (lockWhole(SpriteSheet, const_cast<uint8_t**>(&src), &srcPitch) != plat::Result::Ok) {
+    if (lockWhole(SpriteSheet, &src, &srcPitch) != plat::Result::Ok) {
         plat::unlock(target);
         return;
     }

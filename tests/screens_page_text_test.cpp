@@ -70,6 +70,19 @@ TEST_F(PageTextTest, LogoDotsSitAtEvenOffsets) {
     EXPECT_EQ(inkIn(543, 0, 640, 480), 0);
 }
 
+TEST_F(PageTextTest, NoLogoWhileTheSheetIsLost) {
+    plat::headless::loseSurfaces();
+    ASSERT_EQ(plat::restore(GetDrawTarget()), plat::Result::Ok);  // the sheet stays lost
+    testing::clearPage();
+    drawTitleLogo();
+    EXPECT_EQ(inkIn(0, 0, 640, 480), 0);
+    ASSERT_EQ(plat::restore(SpriteSheet), plat::Result::Ok);
+    ASSERT_TRUE(LoadSpriteSheet());
+    testing::clearPage();
+    drawTitleLogo();
+    EXPECT_GT(colourIn(64, 54, 543, 85, 255), 100);
+}
+
 TEST_F(PageTextTest, LogoLiesOverText) {
     beginPageText(kPageFontHeight, kPageFontWidth, PageTextColour);
     pageText(64, 52, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
