@@ -1,0 +1,12 @@
+# The two programs from outside: vrillox-headless with its options, and the
+# real game's window under Xvfb.
+add_test(NAME foundation.headless
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/foundation/headless_test.sh $<TARGET_FILE:vrillox-headless>)
+set_tests_properties(foundation.headless PROPERTIES TIMEOUT 60)
+
+find_package(X11 REQUIRED)
+add_executable(foundation-close-window ${CMAKE_CURRENT_SOURCE_DIR}/foundation/close_window.c)
+target_link_libraries(foundation-close-window PRIVATE X11::X11)
+add_test(NAME foundation.window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/foundation/window_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:foundation-close-window>)
+set_tests_properties(foundation.window PROPERTIES TIMEOUT 90)
