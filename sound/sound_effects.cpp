@@ -6,7 +6,6 @@ namespace vx {
 
 uint32_t EffectFrequency = 0;
 int32_t EffectVolume = 0;
-ResourceModule SoundModule = plat::findResource;
 bool SoundDevice = false;
 SoundEffect* SoundEffects[kEffectIdCount] = {};
 
@@ -35,9 +34,9 @@ bool isPlaying(plat::SoundBuffer buffer, uint32_t* status) {
 
 }  // namespace
 
-bool GetWaveResource(ResourceModule module, const char* name, WaveResource* out) {
+bool GetWaveResource(const char* name, WaveResource* out) {
     plat::ResourceData resource{};
-    if (!module || !module(name, "WAVE", &resource) || !resource.data) return false;
+    if (!plat::findResource(name, "WAVE", &resource) || !resource.data) return false;
     return ParseWaveResource(resource.data, resource.size, out);
 }
 
@@ -48,7 +47,7 @@ bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t si
 
 plat::SoundBuffer LoadSoundBuffer(const char* name) {
     WaveResource wave{};
-    if (!GetWaveResource(SoundModule, name, &wave)) return plat::kNoSoundBuffer;
+    if (!GetWaveResource(name, &wave)) return plat::kNoSoundBuffer;
     const plat::SoundBuffer buffer = plat::createSoundBuffer(wave.format, wave.size);
     if (buffer == plat::kNoSoundBuffer) return plat::kNoSoundBuffer;
     if (!FillSoundBuffer(buffer, wave.samples, wave.size)) {
@@ -69,7 +68,7 @@ void DestroySoundEffect(SoundEffect* effect) {
 
 SoundEffect* CreateSoundEffect(const char* name, int32_t count) {
     WaveResource wave{};
-    if (!GetWaveResource(SoundModule, name, &wave)) return nullptr;
+    if (!GetWaveResource(name, &wave)) return nullptr;
     if (count < 1) count = 1;
     void* block = std::calloc(1, sizeof(SoundEffect) + sizeof(plat::SoundBuffer) * size_t(count));
     if (!block) return nullptr;
@@ -164,7 +163,6 @@ void resetSoundState() {
     ReleaseSound();
     EffectFrequency = 0;
     EffectVolume = 0;
-    SoundModule = plat::findResource;
 }
 
 }  // namespace vx

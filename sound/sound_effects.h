@@ -39,22 +39,19 @@ void SetEffectFrequency(uint32_t frequency);
 void SetEffectVolume(int32_t volume);
 
 // ---- the pieces the calls above are made of
-// Where WAVE resources are looked up: the program's own unless a test substitutes one.
-using ResourceModule = bool (*)(const char* name, const char* type, plat::ResourceData* out);
-extern ResourceModule SoundModule;
 extern bool SoundDevice;                          // the device is open
 extern SoundEffect* SoundEffects[kEffectIdCount]; // nullptr: missing
 extern const char* const EffectNames[kEffectIdCount];
 
-bool GetWaveResource(ResourceModule module, const char* name, WaveResource* out);
+// Looks the name up among the program's "WAVE" resources and parses it.
+bool GetWaveResource(const char* name, WaveResource* out);
 SoundEffect* CreateSoundEffect(const char* name, int32_t count);
 void DestroySoundEffect(SoundEffect* effect);
 plat::SoundBuffer LoadSoundBuffer(const char* name);
 bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t size);
 plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect);
 
-// Releases whatever InitSound made and forgets the frequency, the volume and
-// any substituted module.
+// Releases whatever InitSound made and forgets the frequency and the volume.
 void resetSoundState();
 
 }  // namespace vx

@@ -53,14 +53,6 @@ void mixVoice(Voice& v, float* acc, uint32_t frames, uint64_t step) {
     const uint64_t length = uint64_t(v.frames) << 32;
     uint64_t pos = v.position;
     for (uint32_t i = 0; i < frames; ++i) {
-        if (pos >= length) {
-            if (!v.looping) {
-                v.playing = false;
-                v.position = 0;
-                return;
-            }
-            pos %= length;
-        }
         const uint32_t index = uint32_t(pos >> 32);
         const uint32_t next = index + 1 < v.frames ? index + 1 : (v.looping ? 0 : index);
         const float frac = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
@@ -76,6 +68,14 @@ void mixVoice(Voice& v, float* acc, uint32_t frames, uint64_t step) {
             }
         }
         pos += step;
+        if (pos >= length) {
+            if (!v.looping) {
+                v.playing = false;
+                v.position = 0;
+                return;
+            }
+            pos %= length;
+        }
     }
     v.position = pos;
 }
