@@ -130,6 +130,34 @@ TEST(ArtSheet, LogoStripCoversItsWholeWidthAndHeight) {
     EXPECT_EQ(bottom, 127);
 }
 
+// Ground cells sit in a diagonal pattern of four variants, so any variant may
+// border any other: their outer rings must agree pixel for pixel.
+TEST(ArtSheet, GroundVariantsShareTheirBorderSoAnyNeighboursMeet) {
+    const Sheet sheet = embeddedSheet();
+    ASSERT_EQ(sheet.size, kPixelOffset + size_t(kWidth) * kHeight);
+    const auto ground = [&](int variant, int x, int y) { return sheet.at(16 * (12 + variant) + x, 48 + y); };
+    for (int variant = 1; variant < 4; ++variant)
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(ground(variant, i, 0), ground(0, i, 0)) << "top, variant " << variant << " x " << i;
+            EXPECT_EQ(ground(variant, i, 15), ground(0, i, 15)) << "bottom, variant " << variant << " x " << i;
+            EXPECT_EQ(ground(variant, 0, i), ground(0, 0, i)) << "left, variant " << variant << " y " << i;
+            EXPECT_EQ(ground(variant, 15, i), ground(0, 15, i)) << "right, variant " << variant << " y " << i;
+        }
+    // The surface row ends in the same rock as the ground it stands on, and its
+    // crust meets its neighbours at one height.
+    const auto crustTop = [&](int variant, int x) {
+        int y = 0;
+        while (y < 16 && sheet.at(16 * (16 + variant) + x, 48 + y) == 0) ++y;
+        return y;
+    };
+    for (int variant = 0; variant < 4; ++variant) {
+        EXPECT_EQ(crustTop(variant, 0), crustTop(0, 15)) << "variant " << variant;
+        EXPECT_EQ(crustTop(variant, 15), crustTop(0, 0)) << "variant " << variant;
+        EXPECT_LT(crustTop(variant, 0), 8);
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(sheet.at(16 * (16 + variant) + x, 48 + 15), ground(variant, x, 15)) << variant;
+    }
+}
+
 // Sprites are keyed on index 0; a ship with holes would show the stars through.
 TEST(ArtSheet, ShipsAreSolidDiscsWithoutTransparentHoles) {
     const Sheet sheet = embeddedSheet();

@@ -41,7 +41,7 @@ void drawGrowth(const Frame& f, int stage) {
             }
             if (q >= fill[stage]) continue;
             const auto dome = [&](double u, double v) {
-                const double t = 2 * tissue(u, v, kSeed) / (2 * fill[stage]);
+                const double t = tissue(u, v, kSeed) / fill[stage];
                 return std::sqrt(std::max(0.0, 1 - t * t));
             };
             const double gx = dome(x + 1, y + 0.5) - dome(x, y + 0.5), gy = dome(x + 0.5, y + 1) - dome(x + 0.5, y);
@@ -50,7 +50,7 @@ void drawGrowth(const Frame& f, int stage) {
         }
 }
 
-// The creature: four lobes round a single eye, and four feelers toward the
+// The creature: a lobed body round a single eye, and four feelers toward the
 // cells it grows into. It swells to phase 4 and relaxes again; its feelers
 // reach out before it spreads at the end of phase 7.
 void drawVrillox(const Frame& f, int phase) {
