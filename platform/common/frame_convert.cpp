@@ -1,5 +1,6 @@
 #include "platform/common/frame_convert.h"
 
+#include <bit>
 #include <cstring>
 
 namespace plat {
@@ -16,17 +17,18 @@ void convertIndexedFrame(const uint8_t* src, int32_t srcPitch, const uint32_t ta
         const uint8_t* from = src + size_t(y) * size_t(srcPitch);
         auto* to = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(dstPitch));
         int x = 0;
-        // Eight pixels a step: one 64-bit load of indices, four 64-bit stores.
-        for (; x + 8 <= width; x += 8) {
-            uint64_t indices;
-            std::memcpy(&indices, from + x, 8);
-            uint64_t pairs[4];
-            for (int k = 0; k < 4; ++k) {
-                const auto lo = uint8_t(indices >> (16 * k));
-                const auto hi = uint8_t(indices >> (16 * k + 8));
-                pairs[k] = uint64_t(table[lo]) | uint64_t(table[hi]) << 32;
-            }
-            std::memcpy(to + x, pairs, sizeof pairs);
+        // Eight indices from one 64-bit load; the lookups then run independently.
+        for (; std::endian::native == std::endian::little && x + 8 <= width; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, from + x, 8);
+            to[x] = table[v & 0xFF];
+            to[x + 1] = table[(v >> 8) & 0xFF];
+            to[x + 2] = table[(v >> 16) & 0xFF];
+            to[x + 3] = table[(v >> 24) & 0xFF];
+            to[x + 4] = table[(v >> 32) & 0xFF];
+            to[x + 5] = table[(v >> 40) & 0xFF];
+            to[x + 6] = table[(v >> 48) & 0xFF];
+            to[x + 7] = table[v >> 56];
         }
         for (; x < width; ++x) to[x] = table[from[x]];
     }
