@@ -15,7 +15,7 @@ constexpr Ramp kEye{cube(1, 0, 0), cube(4, 0, 0), cube(5, 1, 0), cube(5, 4, 2), 
 constexpr Ramp kInvader{cube(0, 1, 0), cube(0, 2, 0), cube(0, 4, 0), cube(2, 5, 1), cube(4, 5, 4)};
 constexpr Ramp kShrapnel{grey(2), grey(6), grey(10), grey(15), grey(19)};
 constexpr Ramp kHot{cube(2, 0, 0), cube(5, 1, 0), cube(5, 3, 0), cube(5, 5, 2), cube(5, 5, 5)};
-constexpr Ramp kSpark{cube(1, 0, 1), cube(4, 1, 4), cube(5, 3, 5), cube(5, 5, 5), cube(5, 5, 5)};
+constexpr Ramp kSpark{cube(1, 0, 1), cube(4, 0, 4), cube(5, 2, 5), cube(5, 4, 5), cube(5, 5, 5)};
 
 Point polar(double cx, double cy, double r, double a) { return {cx + r * std::cos(a), cy + r * std::sin(a)}; }
 
@@ -114,7 +114,7 @@ void drawSpark(const Frame& f, int step) {
         addPolygon(s, {polar(8, 8, size[step], a), polar(8, 8, 2, a + 0.7), polar(8, 8, 2, a - 0.7)});
     }
     addDisc(s, 8, 8, 2);
-    paint(f, s, 0, 0, kSpark, 1.3, false);
+    paint(f, s, 0, 0, kSpark, 1.0, false);
     f.set(7, 7, kSpark.glint), f.set(8, 8, kSpark.glint);
     outline(f, kSpark.outline);
 }
