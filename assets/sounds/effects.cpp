@@ -249,7 +249,7 @@ Signal refuel() {
                 const float nt = t - n * 0.09f;
                 if (nt < 0) continue;
                 const float hz = noteHz(notes[n]);
-                y += (bell[n][0].sine(hz) * hitEnvelope(nt, 0.002f, 0.22f) +
+                y += (bell[n][0].sine(hz) * hitEnvelope(nt, 0.002f, n == 3 ? 0.24f : 0.16f) +
                       bell[n][1].sine(hz * 2.0f) * 0.25f * hitEnvelope(nt, 0.001f, 0.1f) +
                       bell[n][2].sine(hz * 3.01f) * 0.12f * hitEnvelope(nt, 0.001f, 0.04f)) *
                      (n == 3 ? 0.55f : 0.4f);
