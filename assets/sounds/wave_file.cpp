@@ -17,8 +17,8 @@ void put16(std::vector<uint8_t>& out, uint16_t v) {
 }
 void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
-// A gentle high-pass well below anything audible takes out the offset that
-// asymmetric envelopes leave.
+// A gentle high-pass well below anything audible takes out the slow drift
+// that asymmetric envelopes leave.
 void removeDc(std::vector<float>& x) {
     const float a = std::exp(-2.0f * float(M_PI) * 12.0f / kRate);
     float prevIn = 0, prevOut = 0;
@@ -28,10 +28,6 @@ void removeDc(std::vector<float>& x) {
         prevOut = out;
         s = out;
     }
-    double mean = 0;
-    for (float s : x) mean += s;
-    mean /= double(x.size());
-    for (float& s : x) s -= float(mean);
 }
 
 // Raised-cosine ramps so that neither end clicks.
@@ -53,8 +49,8 @@ bool writeWave(const std::string& path, Signal signal, float peakDb) {
     for (auto* c : channels) {
         c->resize(frames);
         removeDc(*c);
-        // The ramps shift the mean again; take it out in proportion to them so
-        // the ends stay exactly at zero.
+        // What offset is left goes out in proportion to the ramps, so that the
+        // ends stay exactly at zero.
         double mean = 0, weight = 0;
         for (size_t i = 0; i < frames; ++i) {
             (*c)[i] *= fadeGain(i, frames);
