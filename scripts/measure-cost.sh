@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Measures what the real game costs on this machine: it runs vrillox under Xvfb
 # for 10 seconds on the title page and 10 seconds in stage 1, and reports the
-# CPU time it used (user + system, all its threads, as % of one core) and the
-# periods between its presented frames.
+# CPU time it used (user + system, all its threads, as % of one core), the
+# periods between its presented frames and the time SDL's present took.
 #
-#   scripts/measure-cost.sh [--build DIR] [--screen WxHxDEPTH] [--seconds N]
+#   scripts/measure-cost.sh [--build DIR] [--screen WxHxDEPTH] [--seconds N] [--sdl-software]
+#
+# Xvfb has no GPU, so SDL's accelerated renderer is OpenGL emulated by Mesa in
+# software (llvmpipe, with a thread per core); the report says when that is
+# loaded. --sdl-software makes SDL draw with its own software renderer and
+# plain X11 images instead (SDL_RENDER_DRIVER=software,
+# SDL_FRAMEBUFFER_ACCELERATION=0), which shows the game's own cost.
 #
 # The frame times come from the frame probe (tools/frame_probe), preloaded into
 # the game, which notes the time of every present; the game itself is unchanged.
@@ -21,8 +27,9 @@ while (($#)); do
         --build) build=$(cd "$2" && pwd); shift 2 ;;
         --screen) screen=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
+        --sdl-software) export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0; shift ;;
         --inside) inside=1; shift ;;
-        -h | --help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -79,15 +86,20 @@ measure() {
     t0=$(now_ns); c0=$(cpu_ticks); n0=$(frame_count)
     sleep "$seconds"
     t1=$(now_ns); c1=$(cpu_ticks); n1=$(frame_count)
-    sed -n "$((n0 + 1)),${n1}p" "$frames" | awk 'NR > 1 { print ($1 - last) / 1e6 } { last = $1 }' | sort -n |
-        awk -v label="$label" -v cpu=$((c1 - c0)) -v hz="$ticks_per_second" -v wall=$((t1 - t0)) '
+    sed -n "$((n0 + 1)),${n1}p" "$frames" >"$work/window"
+    local presents
+    presents=$(cut -d' ' -f2 "$work/window" | sort -n |
+        awk '{ d[++n] = $1 / 1e6 } END { i = int(0.95 * n) + 1; if (i > n) i = n; if (n) printf "SDL_RenderPresent ms: median %.2f p95 %.2f", d[int((n + 1) / 2)], d[i] }')
+    awk 'NR > 1 { print ($1 - last) / 1e6 } { last = $1 }' "$work/window" | sort -n |
+        awk -v label="$label" -v cpu=$((c1 - c0)) -v hz="$ticks_per_second" -v wall=$((t1 - t0)) -v presents="$presents" '
             function at(q,  i) { i = int(q * n) + 1; return p[i > n ? n : i] }
             { p[++n] = $1; sum += $1 }
             END {
                 if (n == 0) { printf "%-6s no frames presented\n", label; exit 1 }
-                printf "%-6s CPU %5.1f %% of one core over %.1f s | %d periods, ms: median %.2f mean %.2f p5 %.2f p95 %.2f p99 %.2f max %.2f\n",
-                    label, 100 * cpu / hz / (wall / 1e9), wall / 1e9, n,
-                    p[int((n + 1) / 2)], sum / n, at(0.05), at(0.95), at(0.99), p[n]
+                printf "%-6s CPU %5.1f %% of one core over %.1f s\n", label, 100 * cpu / hz / (wall / 1e9), wall / 1e9
+                printf "       %d frame periods, ms: median %.2f mean %.2f p5 %.2f p95 %.2f p99 %.2f max %.2f\n",
+                    n, p[int((n + 1) / 2)], sum / n, at(0.05), at(0.95), at(0.99), p[n]
+                printf "       %s\n", presents
             }'
 }
 
@@ -100,9 +112,11 @@ if ! timeout 20 xdotool search --sync --pid "$pid" >/dev/null; then
     exit 1
 fi
 
-echo "vrillox $("$game" --version | cut -d' ' -f2) on $(nproc) cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)), Xvfb $screen, SDL audio driver $SDL_AUDIODRIVER"
+echo "vrillox $("$game" --version | cut -d' ' -f2) on $(nproc) cores ($(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)), Xvfb $screen"
 # The pacing moves its delay by 1 ms a frame: let it settle first.
 sleep 3
+if grep -qE 'swrast|llvmpipe|libgallium' "/proc/$pid/maps"; then gl="OpenGL emulated in software (Mesa) loaded"; else gl="no software OpenGL loaded"; fi
+echo "SDL render driver ${SDL_RENDER_DRIVER:-default}, audio driver $SDL_AUDIODRIVER; $gl; $(ls "/proc/$pid/task" | wc -l) threads"
 measure title
 
 hold_key F1

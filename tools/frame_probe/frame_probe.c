@@ -1,7 +1,8 @@
 // Times the real game's frames from outside. Preloaded into vrillox
-// (LD_PRELOAD), it notes the CLOCK_MONOTONIC time of every present, one line
-// of nanoseconds each, in the file named by VRILLOX_FRAME_PROBE_FILE, then
-// calls SDL's own function: the game and its pacing are left as they are.
+// (LD_PRELOAD), it wraps SDL's present and notes, for every frame, the
+// CLOCK_MONOTONIC time at which the present began and how long it took, one
+// line "start duration" in nanoseconds, in the file named by
+// VRILLOX_FRAME_PROBE_FILE: the game and its pacing are left as they are.
 // Each present that SDL offers is wrapped, so the probe does not depend on
 // which one the backend uses.
 #define _GNU_SOURCE
@@ -25,14 +26,18 @@ __attribute__((constructor)) static void openProbeFile(void) {
     if (probeFile < 0) perror(path);
 }
 
-// One write per frame, unbuffered: the script reads the file while the game
-// runs, and the game may end by a signal without flushing anything.
-static void notePresent(void) {
-    if (probeFile < 0) return;
+static long long nowNs(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[32];
-    int length = snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// One write per frame, unbuffered: the script reads the file while the game
+// runs, and the game may end by a signal without flushing anything.
+static void notePresent(long long start) {
+    if (probeFile < 0) return;
+    char line[48];
+    int length = snprintf(line, sizeof line, "%lld %lld\n", start, nowNs() - start);
     if (write(probeFile, line, (size_t)length) != length) {
         close(probeFile);
         probeFile = -1;
@@ -53,27 +58,33 @@ static void* nextSymbol(const char* name) {
 void SDL_RenderPresent(SDL_Renderer* renderer) {
     static void (*next)(SDL_Renderer*);
     if (next == NULL) *(void**)&next = nextSymbol("SDL_RenderPresent");
-    notePresent();
+    long long start = nowNs();
     next(renderer);
+    notePresent(start);
 }
 
 int SDL_UpdateWindowSurface(SDL_Window* window) {
     static int (*next)(SDL_Window*);
     if (next == NULL) *(void**)&next = nextSymbol("SDL_UpdateWindowSurface");
-    notePresent();
-    return next(window);
+    long long start = nowNs();
+    int result = next(window);
+    notePresent(start);
+    return result;
 }
 
 int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
     static int (*next)(SDL_Window*, const SDL_Rect*, int);
     if (next == NULL) *(void**)&next = nextSymbol("SDL_UpdateWindowSurfaceRects");
-    notePresent();
-    return next(window, rects, count);
+    long long start = nowNs();
+    int result = next(window, rects, count);
+    notePresent(start);
+    return result;
 }
 
 void SDL_GL_SwapWindow(SDL_Window* window) {
     static void (*next)(SDL_Window*);
     if (next == NULL) *(void**)&next = nextSymbol("SDL_GL_SwapWindow");
-    notePresent();
+    long long start = nowNs();
     next(window);
+    notePresent(start);
 }
