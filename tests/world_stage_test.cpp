@@ -221,6 +221,55 @@ TEST_F(StageSetupTest, SameSeedBuildsTheSameWorld) {
     }
 }
 
+TEST_F(StageSetupTest, EmptyCellSearchCountsEveryDraw) {
+    // The cell of draw k is made the only empty one: found up to the
+    // 9,999th draw, discarded on the 10,000th.
+    struct Case {
+        int32_t draw;
+        bool found;
+    };
+    for (const Case& c : {Case{1, true}, Case{9999, true}, Case{10000, false}}) {
+        makeMap(3, 256, 256, TILE_BLOCK);
+        // A seed whose cell of draw k has not come up earlier, or the search
+        // would stop there.
+        uint32_t seed = 30;
+        int32_t x = 0, y = 0;
+        uint32_t after = 0;
+        bool unique = false;
+        while (!unique) {
+            seedRandom(++seed);
+            std::vector<std::pair<int32_t, int32_t>> drawn;
+            for (int32_t k = 1; k <= c.draw; ++k) {
+                x = random(mapWidth - 10) + 5;
+                y = random(mapHeight - 10) + 5;
+                drawn.emplace_back(x, y);
+            }
+            after = randomState();
+            unique = std::count(drawn.begin(), drawn.end(), drawn.back()) == 1;
+        }
+        setCell(x, y, TILE_EMPTY);
+        seedRandom(seed);
+        int32_t fx = -1, fy = -1;
+        EXPECT_EQ(findEmptyCell(fx, fy), c.found) << c.draw;
+        EXPECT_EQ(randomState(), after) << c.draw;
+        if (c.found) {
+            EXPECT_EQ(fx, x);
+            EXPECT_EQ(fy, y);
+        }
+    }
+}
+
+TEST_F(StageSetupTest, FullMapLeavesTheObjectOut) {
+    makeMap(3, 64, 64, TILE_BLOCK);
+    seedRandom(8);
+    for (int k = 0; k < 2 * 10000; ++k) random(1);
+    const uint32_t after = randomState();
+    seedRandom(8);
+    int32_t x, y;
+    EXPECT_FALSE(findEmptyCell(x, y));
+    EXPECT_EQ(randomState(), after);  // exactly 10,000 draws of two numbers
+}
+
 TEST_F(StageSetupTest, OutOfMemoryShowsTheBoxAndQuits) {
     build(1, 1, 1);
     const Star star = starfield[0][0];

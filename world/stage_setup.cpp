@@ -42,17 +42,6 @@ void worldSize(int32_t stage, int32_t round, int32_t players, int32_t& width, in
     }
 }
 
-// A random empty cell at least 5 cells inside the map; every draw counts, and
-// a success on the last allowed draw is discarded.
-bool findEmptyCell(int32_t& x, int32_t& y) {
-    for (int32_t draws = 1; draws <= kSearchDraws; ++draws) {
-        x = random(mapWidth - 10) + 5;
-        y = random(mapHeight - 10) + 5;
-        if (cellAt(x, y) == TILE_EMPTY) return draws < kSearchDraws;
-    }
-    return false;
-}
-
 void populateColonies() {
     for (int32_t i = 0; i < vrilloxCount; ++i) {
         MapObject& v = vrilloxTable[i];
@@ -100,6 +89,15 @@ void placeFloatingMines() {
 }
 
 }  // namespace
+
+bool findEmptyCell(int32_t& x, int32_t& y) {
+    for (int32_t draws = 1; draws <= kSearchDraws; ++draws) {
+        x = random(mapWidth - 10) + 5;
+        y = random(mapHeight - 10) + 5;
+        if (cellAt(x, y) == TILE_EMPTY) return draws < kSearchDraws;
+    }
+    return false;
+}
 
 void buildTerrain() {
     const size_t cells = static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight);

@@ -28,6 +28,9 @@ void buildTerrain();
 void buildMaze();
 void drawTileLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code);
 void stampBrush(int32_t x, int32_t y, uint8_t code);
+// A random empty cell at least 5 cells inside the map, for a tank or a mine.
+// Every draw counts; a success on the 10,000th draw is discarded.
+bool findEmptyCell(int32_t& x, int32_t& y);
 
 void resetStageState();
 
