@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -69,7 +71,7 @@ TEST_F(SoundPlayer, InitMakesEveryEffectWithOneBufferInItsOrder) {
 }
 
 // The recordings the build embeds: 8-bit PCM at 22050 Hz in the listed
-// layout, each within a tenth of its listed length.
+// layout, each within a tenth of its listed length, and clean at the edges.
 TEST_F(SoundPlayer, EmbeddedRecordingsHaveTheirFormatAndLength) {
     struct Listed {
         EffectId id;
@@ -92,6 +94,22 @@ TEST_F(SoundPlayer, EmbeddedRecordingsHaveTheirFormatAndLength) {
         EXPECT_EQ(wave.format.blockAlign, l.channels);
         const double seconds = double(wave.size) / l.channels / 22050.0;
         EXPECT_NEAR(seconds, l.seconds, l.seconds * 0.1);
+        // Peaks at or below -1 dBFS, silent first and last frames (no click),
+        // and no offset beyond a fraction of a step.
+        int peak = 0;
+        double sum = 0;
+        for (uint32_t i = 0; i < wave.size; ++i) {
+            const int v = int(wave.samples[i]) - 128;
+            peak = std::max(peak, v < 0 ? -v : v);
+            sum += v;
+        }
+        EXPECT_LE(peak, 114);
+        EXPECT_GT(peak, 40);
+        EXPECT_LT(std::fabs(sum / wave.size), 0.1);
+        for (int c = 0; c < l.channels; ++c) {
+            EXPECT_EQ(wave.samples[c], 128);
+            EXPECT_EQ(wave.samples[wave.size - 1 - c], 128);
+        }
     }
 }
 
