@@ -8,7 +8,6 @@ namespace art {
 
 namespace {
 
-constexpr Ramp kPanel{grey(1), grey(2), grey(3), grey(5), grey(6)};
 constexpr Ramp kSteel{grey(2), grey(5), grey(8), grey(11), grey(15)};
 constexpr Ramp kBrass{cube(1, 0, 0), cube(2, 1, 0), cube(4, 3, 1), cube(5, 4, 2), cube(5, 5, 4)};
 constexpr Ramp kEnergy{cube(0, 0, 2), cube(0, 2, 5), cube(1, 4, 5), cube(4, 5, 5), cube(5, 5, 5)};
@@ -16,14 +15,9 @@ constexpr Ramp kRock{cube(1, 0, 0), cube(2, 1, 0), cube(3, 1, 0), cube(3, 2, 1),
 constexpr Ramp kStone{cube(1, 0, 0), cube(2, 1, 1), cube(3, 2, 1), cube(4, 3, 2), cube(5, 4, 3)};
 constexpr Ramp kCrust{cube(2, 1, 0), cube(3, 2, 0), cube(4, 3, 1), cube(5, 4, 2), cube(5, 5, 3)};
 
-// The filler: a plain dark plate with a faint rim, so the frame reads as panels.
-void drawFiller(const Frame& f) {
-    fillRect(f, 0, 0, 16, 16, kPanel.mid);
-    fillRect(f, 0, 0, 16, 1, kPanel.light);
-    fillRect(f, 0, 0, 1, 16, kPanel.light);
-    fillRect(f, 0, 15, 16, 1, kPanel.dark);
-    fillRect(f, 15, 0, 1, 16, kPanel.dark);
-}
+// The filler: plain black, so the frame cuts the view cleanly and the title
+// keeps a black border. Not index 0, which is the transparent key.
+void drawFiller(const Frame& f) { fillRect(f, 0, 0, 16, 16, grey(0)); }
 
 // Map tile: a riveted steel plate.
 void drawPlate(const Frame& f) {
