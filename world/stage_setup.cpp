@@ -42,6 +42,8 @@ void worldSize(int32_t stage, int32_t round, int32_t players, int32_t& width, in
     }
 }
 
+// The final battle: Vrillox, their pre-grown colonies, the lines that join
+// them, and energy tanks in the free space.
 void populateColonies() {
     for (int32_t i = 0; i < vrilloxCount; ++i) {
         MapObject& v = vrilloxTable[i];
@@ -57,6 +59,7 @@ void populateColonies() {
         if (v.live != 0) spreadAround(v.x, v.y);
     }
 
+    // Links, drawn for one ordered pair in eleven; a Vrillox may link to itself.
     for (const MapObject& a : vrilloxTable) {
         for (const MapObject& b : vrilloxTable) {
             if (a.live == 0 || b.live == 0) continue;
