@@ -56,6 +56,12 @@ rc=0
 [[ $(field Stage start.json) == 3 && $(field Round start.json) == 2 ]] || fail "--start: not round 2, stage 3"
 [[ $(field mapWidth start.json) -gt 0 ]] || fail "--start: no map built"
 
+# --map draws whole worlds, 4 pixels a cell, and ends the run.
+"$headless" --map 1:1:1:one.png --map 1:1:2:two.png --state map.json || fail "--map run exited $?"
+[[ $(identify -format '%w x %h' one.png 2>/dev/null) == "256 x 512" ]] || fail "one-player stage 1 map is not 64 x 128 cells"
+[[ $(identify -format '%w x %h' two.png 2>/dev/null) == "512 x 512" ]] || fail "two-player stage 1 map is not 128 x 128 cells"
+[[ $(field mapWidth map.json) == 128 ]] || fail "--map state: mapWidth $(field mapWidth map.json)"
+
 bad=(
     "--frames"
     "--frames ten"
@@ -68,6 +74,8 @@ bad=(
     "--start 1:0:1"
     "--start 1:1:3"
     "--start 1:1"
+    "--map 1:1:1"
+    "--map 1:1:0:m.png"
     "--script does-not-exist.txt"
     "--script bad.txt"
     "--verbose"

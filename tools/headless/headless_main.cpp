@@ -13,18 +13,28 @@
 #include "shell/game_status.h"
 #include "shell/random.h"
 #include "shell/screen_state.h"
+#include "tools/headless/map_picture.h"
 #include "tools/headless/state_json.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
-    "                        [--state FILE] [--start STAGE:ROUND:PLAYERS]\n";
+    "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n";
 
 struct Shot {
     uint32_t frame;
     std::string path;
     bool taken;
+};
+
+struct Game {
+    int32_t stage, round, players;
+};
+
+struct MapPicture {
+    Game game;
+    std::string path;
 };
 
 struct Run {
@@ -34,7 +44,8 @@ struct Run {
     std::vector<Shot> shots;
     std::string statePath;
     bool start = false;
-    int32_t stage = 0, round = 0, players = 0;
+    Game startGame{};
+    std::vector<MapPicture> maps;
     bool stateWritten = false;
     bool failed = false;
 };
@@ -80,6 +91,14 @@ std::vector<uint32_t> numberList(const std::string& option, const std::string& t
     return values;
 }
 
+Game gameArgument(const std::string& option, const std::string& text) {
+    const auto v = numberList(option, text, 3);
+    if (v[0] < 1 || v[0] > 3) throw BadArgument{option + ": stage must be 1, 2 or 3"};
+    if (v[1] < 1 || v[1] > INT32_MAX) throw BadArgument{option + ": round must be 1 or more"};
+    if (v[2] < 1 || v[2] > 2) throw BadArgument{option + ": players must be 1 or 2"};
+    return {int32_t(v[0]), int32_t(v[1]), int32_t(v[2])};
+}
+
 void readScript(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw BadArgument{"--script: cannot read " + path};
@@ -109,7 +128,8 @@ void parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
-                                                     option == "--shot" || option == "--state" || option == "--start"
+                                                     option == "--shot" || option == "--state" || option == "--start" ||
+                                                     option == "--map"
                                                  ? option + ": missing value"
                                                  : "unknown option '" + option + "'"};
         const std::string value = argv[++i];
@@ -128,14 +148,15 @@ void parseArguments(int argc, char** argv) {
         } else if (option == "--state") {
             run.statePath = value;
         } else if (option == "--start") {
-            const auto v = numberList(option, value, 3);
-            if (v[0] < 1 || v[0] > 3) throw BadArgument{"--start: stage must be 1, 2 or 3"};
-            if (v[1] < 1 || v[1] > INT32_MAX) throw BadArgument{"--start: round must be 1 or more"};
-            if (v[2] < 1 || v[2] > 2) throw BadArgument{"--start: players must be 1 or 2"};
             run.start = true;
-            run.stage = int32_t(v[0]);
-            run.round = int32_t(v[1]);
-            run.players = int32_t(v[2]);
+            run.startGame = gameArgument(option, value);
+        } else if (option == "--map") {
+            // STAGE:ROUND:PLAYERS:FILE, the file name being everything after the third colon.
+            size_t colon = 0;
+            for (int k = 0; k < 3 && colon != std::string::npos; ++k) colon = value.find(':', colon ? colon + 1 : 0);
+            if (colon == std::string::npos || colon + 1 == value.size())
+                throw BadArgument{"--map: expected STAGE:ROUND:PLAYERS:FILE.png, got '" + value + "'"};
+            run.maps.push_back({gameArgument(option, value.substr(0, colon)), value.substr(colon + 1)});
         } else {
             throw BadArgument{"unknown option '" + option + "'"};
         }
@@ -155,10 +176,23 @@ void beforeFrame(uint32_t frame) {
     if (frame == 0) {
         // The seed stands in for the calendar time the display set-up used.
         vx::seedRandom(run.seed);
+        if (!run.maps.empty()) {
+            // Pictures of worlds only: each from the seed alone, then the run ends.
+            for (const MapPicture& map : run.maps) {
+                vx::seedRandom(run.seed);
+                if (!vx::writeMapPicture(map.game.stage, map.game.round, map.game.players, map.path.c_str())) {
+                    std::fprintf(stderr, "vrillox-headless: cannot make the map picture %s\n", map.path.c_str());
+                    run.failed = true;
+                }
+            }
+            writeState();
+            plat::postQuitMessage(0);
+            return;
+        }
         if (run.start) {
-            vx::newGameStatus(run.players);
-            vx::Stage = run.stage;
-            vx::Round = run.round;
+            vx::newGameStatus(run.startGame.players);
+            vx::Stage = run.startGame.stage;
+            vx::Round = run.startGame.round;
             vx::GameScreen = vx::SCREEN_BUILD_STAGE;
         }
     }

@@ -20,14 +20,22 @@ class JsonObject {
 public:
     void number(const char* name, int64_t value) { field(name, std::to_string(value)); }
     void pair(const char* name, int64_t first, int64_t second) {
-        field(name, "[" + std::to_string(first) + ", " + std::to_string(second) + "]");
+        std::string value = "[";
+        value += std::to_string(first);
+        value += ", ";
+        value += std::to_string(second);
+        value += "]";
+        field(name, value);
     }
     std::string text() const { return "{\n" + body_ + "\n}\n"; }
 
 private:
     void field(const char* name, const std::string& value) {
         if (!body_.empty()) body_ += ",\n";
-        body_ += "  \"" + std::string(name) + "\": " + value;
+        body_ += "  \"";
+        body_ += name;
+        body_ += "\": ";
+        body_ += value;
     }
     std::string body_;
 };
