@@ -288,6 +288,15 @@ TEST_F(InputTest, CharactersOutsideTheGameOverPageChangeNothing) {
     EXPECT_STREQ(NameEditor.enteredName, "");
 }
 
+TEST_F(InputTest, DestroyingTheWindowEndsTheProgram) {
+    EXPECT_FALSE(programQuitting());
+    WindowProc(plat::WM_DESTROY, 0, 0);
+    EXPECT_TRUE(programQuitting());
+    plat::Message quit;
+    EXPECT_FALSE(plat::getMessage(quit));  // the quit message is queued
+    EXPECT_EQ(quit.wParam, 0u);
+}
+
 TEST_F(InputTest, ResetRestoresTheStartValues) {
     KeyBindings[0][0] = 0;
     ActionHeld[1][1] = 1;
