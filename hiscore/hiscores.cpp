@@ -79,6 +79,17 @@ void resetHiscoreState() {
     teamTable = kDefaultTeams;
 }
 
+void readHiscoreRecords(const uint8_t* data, size_t size) {
+    const size_t count = size / kRecordSize < 20 ? size / kRecordSize : 20;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* r = data + i * kRecordSize;
+        HiscoreEntry& entry = record(int(i));
+        std::memcpy(entry.name, r, sizeof entry.name);
+        entry.name[sizeof entry.name - 1] = '\0';  // a name without its NUL ends at 63 characters
+        entry.score = int32_t(r[64]) | int32_t(r[65]) << 8;
+    }
+}
+
 // Takes only whole records of a regular file; whatever the file lacks keeps
 // what the tables held.
 bool loadHiscores() {
@@ -99,13 +110,7 @@ bool loadHiscores() {
         got += size_t(n);
     }
     ::close(fd);
-    for (size_t i = 0; i < got / kRecordSize; ++i) {
-        const uint8_t* r = data + i * kRecordSize;
-        HiscoreEntry& entry = record(int(i));
-        std::memcpy(entry.name, r, sizeof entry.name);
-        entry.name[sizeof entry.name - 1] = '\0';  // a name without its NUL ends at 63 characters
-        entry.score = int32_t(r[64]) | int32_t(r[65]) << 8;
-    }
+    readHiscoreRecords(data, got);
     return true;
 }
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets into tests/fuzz/corpus/: a few
+small files of each of our own formats, the usual shapes and the odd ones the
+loaders must take or refuse."""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def write(target, name, data):
+    os.makedirs(os.path.join(ROOT, target), exist_ok=True)
+    with open(os.path.join(ROOT, target, name), "wb") as f:
+        f.write(data)
+
+
+# ---------------------------------------------------------------- hiscores
+def record(name, score, tail=b""):
+    field = (name + b"\0" + tail)[:64]
+    return field.ljust(64, b"\0") + struct.pack("<H", score)
+
+
+def defaults():
+    fighters = b"".join(record(b"Vrillox", 10000 - 1000 * p) for p in range(10))
+    teams = b"".join(record(b"Space Team", 10000 - 1000 * p) for p in range(10))
+    return fighters + teams
+
+
+write("hiscore", "defaults.vrx", defaults())
+# A shorter name over a longer one keeps the old tail after its NUL.
+entered = [record(b"Ace", 65535, b"ster of the Final Battle")] + [record(b"Pilot %d" % p, 4464 - p) for p in range(1, 20)]
+write("hiscore", "entered.vrx", b"".join(entered))
+write("hiscore", "short.vrx", defaults()[: 2 * 66 + 30])
+write("hiscore", "unterminated.vrx", b"X" * 64 + b"\x34\x12" + record(b"", 0) + b"Y" * 66)
+write("hiscore", "long.vrx", defaults() + record(b"Beyond", 1))
+
+
+# ---------------------------------------------------------------- WAVE
+def chunk(tag, body):
+    return tag + struct.pack("<I", len(body)) + body + (b"\0" if len(body) & 1 else b"")
+
+
+def fmt(channels, rate, bits, size=16):
+    align = channels * bits // 8
+    body = struct.pack("<HHIIH", 1, channels, rate, rate * align, align)
+    if size >= 16:
+        body += struct.pack("<H", bits) + b"\0" * (size - 16)
+    return chunk(b"fmt ", body)
+
+
+def riff(body, length=None):
+    return b"RIFF" + struct.pack("<I", 4 + len(body) if length is None else length) + b"WAVE" + body
+
+
+ramp = bytes((128 + 3 * i) & 0xFF for i in range(48))
+write("wave", "mono8.wav", riff(fmt(1, 22050, 8) + chunk(b"data", ramp)))
+write("wave", "stereo16_list.wav",
+      riff(chunk(b"LIST", b"INFOISFT\x05\0\0\0ours\0") + fmt(2, 22050, 16, 18) + chunk(b"data", ramp[:40])))
+write("wave", "odd_chunk.wav", riff(chunk(b"junk", b"abc") + fmt(1, 11025, 8, 14) + chunk(b"data", ramp[:17])))
+write("wave", "data_first.wav", riff(chunk(b"data", ramp[:20]) + fmt(1, 8000, 8)))
+write("wave", "fmt12.wav", riff(chunk(b"fmt ", b"\1\0\1\0\x22\x56\0\0\x22\x56\0\0") + chunk(b"data", ramp[:8])))
+# The RIFF length ends before the data chunk starts.
+write("wave", "riff_short.wav", riff(fmt(1, 22050, 8) + chunk(b"data", ramp[:16]), length=4 + 24))
+
+
+# ---------------------------------------------------------------- bitmaps
+def game_palette():
+    cube = [(51 * (i // 36), 51 * (i // 6 % 6), 51 * (i % 6)) for i in range(216)]
+    greys = [(255 * k // 19,) * 3 for k in range(20)]
+    rest = [(134, 134, 134), (150, 150, 150), (203, 203, 203), (178, 178, 178), (215, 215, 215),
+            (221, 221, 221), (227, 227, 227), (234, 234, 234), (241, 241, 241), (248, 248, 248),
+            (255, 251, 240), (160, 160, 164), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+            (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+    return cube + greys + rest
+
+
+def bitmap(width, height, bits, colours, pixel, used=0, file_header=True, header_size=40):
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in colours)
+    rows = abs(height)
+    stride = (width * bits + 31) // 32 * 4
+    image = b""
+    for row in range(rows):
+        y = row if height < 0 else rows - 1 - row  # bottom-up unless the height is negative
+        value = 0
+        for x in range(width):
+            value = value << bits | pixel(x, y)
+        line = (value << (stride * 8 - width * bits)).to_bytes(stride, "big")
+        image += line
+    info = struct.pack("<IiiHHIIiiII", header_size, width, height, 1, bits, 0, len(image), 2835, 2835, used, 0)
+    info = info.ljust(header_size, b"\0")
+    if not file_header:
+        return info + table + image
+    offset = 14 + len(info) + len(table)
+    return b"BM" + struct.pack("<IHHI", offset + len(image), 0, 0, offset) + info + table + image
+
+
+palette = game_palette()
+write("bitmap", "sheet8.bmp", bitmap(16, 10, 8, palette, lambda x, y: (x * 16 + y * 7) % 256))
+write("bitmap", "mono1.bmp", bitmap(9, 3, 1, [(0, 0, 0), (255, 255, 255)], lambda x, y: (x + y) & 1))
+write("bitmap", "dib4.bmp",
+      bitmap(5, 4, 4, [(17 * i, 255 - 17 * i, 8 * i) for i in range(16)], lambda x, y: (x + 5 * y) % 16,
+             file_header=False))
+write("bitmap", "topdown8_used6.bmp",
+      bitmap(6, -3, 8, palette[249:255], lambda x, y: (x + y) % 6, used=6))
+write("bitmap", "header108.bmp",
+      bitmap(3, 2, 8, palette[:4], lambda x, y: x + y, used=4, header_size=108))
