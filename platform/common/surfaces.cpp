@@ -10,7 +10,7 @@ namespace plat {
 namespace {
 
 // Every surface alive, so that a lost display can reach them all.
-constexpr int kMaxSurfaces = 16;
+constexpr int kMaxSurfaces = 64;
 Surface* liveSurfaces[kMaxSurfaces] = {};
 PaletteEntry palette[256] = {};
 
