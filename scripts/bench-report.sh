@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every benchmark of vrillox-bench once, on this machine, and prints each
+# figure beside its goal. Extra arguments go to vrillox-bench.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench="$root/build/bench/vrillox-bench"
+[[ -x "$bench" ]] || { echo "build first: scripts/test.sh or cmake --build build" >&2; exit 1; }
+json="$(mktemp)"
+trap 'rm -f "$json"' EXIT
+"$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json "$@" >&2
+python3 - "$json" <<'PY'
+import json, sys
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        runs[b["run_name"]] = b
+def ms(name):
+    b = runs.get(name) or runs.get(name + "/real_time")
+    if not b: return None
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+rows = []
+def row(what, value, goal, ok):
+    rows.append((what, value, goal, "met" if ok else "MISSED"))
+ours, sdl, copy = ms("BM_PresentOurs"), ms("BM_PresentSdlBlit"), ms("BM_PresentMemcpy")
+if None not in (ours, sdl, copy):
+    row("present 640x480: ours / SDL blit / memcpy", f"{ours*1e3:.0f} / {sdl*1e3:.0f} / {copy*1e3:.0f} us",
+        "ours <= SDL, <= 2x memcpy", ours <= sdl and ours <= 2 * copy)
+frame = ms("BM_WorstGameFrame")
+if frame is not None:
+    row("worst game frame (stage 3, round 3, split)", f"{frame*1e3:.0f} us ({frame/16.667*100:.2f} % of 60 Hz)",
+        "< 2 % (333 us)", frame < 0.02 * 16.667)
+for name in ("BM_SetupStage1", "BM_SetupStage2", "BM_SetupStage3", "BM_SetupStage3Crowded"):
+    t = ms(name)
+    if t is not None:
+        row("setupStage " + name.replace("BM_SetupStage", ""), f"{t:.2f} ms", "< 50 ms", t < 50)
+cascade = ms("BM_GrowthCascade")
+if cascade is not None:
+    rows.append(("growth cascade, 512x512 all ripe", f"{cascade:.1f} ms", "(worst case, no goal)", ""))
+title = ms("BM_TitlePageFrame")
+if title is not None:
+    row("title page frame with its text", f"{title*1e3:.0f} us", "< 1 ms", title < 1)
+mix = runs.get("BM_Mixer14Voices")
+if mix:
+    f = mix["fraction_of_real_time"]
+    row("mixer, 14 voices, 1 s of audio", f"{f*100:.2f} % of real time", "a fraction", f < 0.1)
+start = ms("BM_StartupToFirstFrame")
+if start is not None:
+    row("vrillox-headless start to first frame", f"{start:.1f} ms", "< 200 ms", start < 200)
+width = max(len(r[0]) for r in rows)
+vwidth = max(len(r[1]) for r in rows)
+for what, value, goal, verdict in rows:
+    print(f"{what:<{width}}  {value:<{vwidth}}  goal {goal:<26} {verdict}")
+PY
