@@ -116,7 +116,9 @@ echo "vrillox $("$game" --version | cut -d' ' -f2) on $(nproc) cores ($(sed -n '
 # The pacing moves its delay by 1 ms a frame: let it settle first.
 sleep 3
 if grep -qE 'swrast|llvmpipe|libgallium' "/proc/$pid/maps"; then gl="OpenGL emulated in software (Mesa) loaded"; else gl="no software OpenGL loaded"; fi
-echo "SDL render driver ${SDL_RENDER_DRIVER:-default}, audio driver $SDL_AUDIODRIVER; $gl; $(ls "/proc/$pid/task" | wc -l) threads"
+window=$(xdotool search --pid "$pid" | head -n 1)
+size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+echo "window $size; SDL render driver ${SDL_RENDER_DRIVER:-default}, audio driver $SDL_AUDIODRIVER; $gl; $(ls "/proc/$pid/task" | wc -l) threads"
 measure title
 
 hold_key F1
