@@ -21,8 +21,10 @@ constexpr const char* kHelp =
     "Anywhere:    F12 saves the picture as vrillox-NNNN.png;\n"
     "             Alt+Enter switches between full screen and a window.\n"
     "\n"
-    "The hiscore file \"Hiscore.vrx\" and the screenshots are kept in the working\n"
-    "directory. Other arguments are ignored.\n"
+    "The hiscore file \"Hiscore.vrx\" and the pictures are kept in the working\n"
+    "directory; the installed vrillox command starts the game in its data\n"
+    "directory, $XDG_DATA_HOME/vrillox or ~/.local/share/vrillox.\n"
+    "Other arguments are ignored.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
