@@ -6,11 +6,15 @@
 #
 #   scripts/measure-cost.sh [--build DIR] [--screen WxHxDEPTH] [--seconds N] [--sdl-software]
 #
+# The default screen is 1280x960: Xvfb has no window manager to make the
+# window full screen, so it keeps its windowed size, 1280x960, the picture at
+# twice its size, and this screen shows all of it.
 # Xvfb has no GPU, so SDL's accelerated renderer is OpenGL emulated by Mesa in
 # software (llvmpipe, with a thread per core); the report says when that is
 # loaded. --sdl-software makes SDL draw with its own software renderer and
 # plain X11 images instead (SDL_RENDER_DRIVER=software,
-# SDL_FRAMEBUFFER_ACCELERATION=0), which shows the game's own cost.
+# SDL_FRAMEBUFFER_ACCELERATION=0): what remains beyond the game's own frames
+# is SDL clearing and scaling the output on the CPU.
 #
 # The frame times come from the frame probe (tools/frame_probe), preloaded into
 # the game, which notes the time of every present; the game itself is unchanged.
@@ -19,7 +23,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build=$root/build
-screen=640x480x24
+screen=1280x960x24
 seconds=10
 inside=0
 while (($#)); do
@@ -29,7 +33,7 @@ while (($#)); do
         --seconds) seconds=$2; shift 2 ;;
         --sdl-software) export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0; shift ;;
         --inside) inside=1; shift ;;
-        -h | --help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,23s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
