@@ -2,11 +2,11 @@
 // resource into the palette, then into a bitmap stretched onto a surface, and
 // as a bitmap file of that name into the palette. The palettes are checked
 // against the rules of the colour table; every decoded index is read.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +18,8 @@ namespace {
 constexpr size_t kFileHeader = 14;
 constexpr size_t kInfoHeader = 40;
 
-std::string directory;
+// The bitmap file lives in memory; the loader opens it by its /proc name.
+int fileDescriptor = -1;
 std::string filePath;
 plat::Surface* surface = nullptr;
 
@@ -84,19 +85,12 @@ void checkFilePalette(const uint8_t* data, size_t size, const plat::PaletteEntry
     }
 }
 
-void removeFile() {
-    unlink(filePath.c_str());
-    rmdir(directory.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char name[] = "/tmp/vrillox-fuzz-bitmap-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    directory = name;
-    filePath = directory + "/SHEET.BMP";
-    std::atexit(removeFile);
+    fileDescriptor = memfd_create("SHEET.BMP", 0);
+    check(fileDescriptor >= 0);
+    filePath = "/proc/self/fd/" + std::to_string(fileDescriptor);
     // An eighth of the sprite sheet's size keeps each run short.
     surface = plat::createSurface(40, 25);
     check(surface != nullptr);
@@ -125,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     plat::headless::clearResourceOverrides();
 
-    FILE* file = std::fopen(filePath.c_str(), "wb");
-    check(file && std::fwrite(data, 1, size, file) == size && std::fclose(file) == 0);
+    check(ftruncate(fileDescriptor, 0) == 0 && pwrite(fileDescriptor, data, size, 0) == ssize_t(size));
     check(vx::LoadBitmapPalette(filePath.c_str(), palette));
     checkFilePalette(data, size, palette);
     return 0;
