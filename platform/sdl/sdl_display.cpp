@@ -62,8 +62,11 @@ SDL_Rect pictureRect() {
 bool createWindow(const char* title, WindowProcedure procedure) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    display.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth,
-                                      kWindowedHeight,
+    // Made at the desktop's size, so that it covers the screen even where no
+    // window manager honours the full-screen request.
+    SDL_Rect desktop{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth, kWindowedHeight};
+    SDL_GetDisplayBounds(0, &desktop);
+    display.window = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
                                       SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!display.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -109,9 +112,26 @@ SDL_Window* window() { return display.window; }
 void toggleFullscreen() {
     if (!display.window) return;
     display.fullscreen = !display.fullscreen;
-    SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!display.fullscreen) {
-        SDL_SetWindowSize(display.window, kWindowedWidth, kWindowedHeight);
+    const int screen = SDL_GetWindowDisplayIndex(display.window);
+    if (display.fullscreen) {
+        SDL_Rect desktop{};
+        if (SDL_GetDisplayBounds(screen, &desktop) == 0) {
+            SDL_SetWindowPosition(display.window, desktop.x, desktop.y);
+            SDL_SetWindowSize(display.window, desktop.w, desktop.h);
+        }
+        SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(display.window, 0);
+        // 1280 x 960, or the largest whole multiple of the picture a smaller desktop holds.
+        int w = kWindowedWidth, h = kWindowedHeight;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(screen, &usable) == 0 &&
+            (usable.w < w || usable.h < h)) {
+            const int factor = std::max(1, std::min(usable.w / display.width, usable.h / display.height));
+            w = display.width * factor;
+            h = display.height * factor;
+        }
+        SDL_SetWindowSize(display.window, w, h);
         SDL_SetWindowPosition(display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
