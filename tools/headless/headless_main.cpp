@@ -1,5 +1,6 @@
 // vrillox-headless: the game on the headless backend, driven by a script,
 // with screenshots and a state dump for tests and replays.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,14 +14,20 @@
 #include "shell/game_status.h"
 #include "shell/random.h"
 #include "shell/screen_state.h"
+#include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
+#include "tools/headless/monkey.h"
 #include "tools/headless/state_json.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
-    "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n";
+    "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n"
+    "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants]\n";
+
+// With invariant checks a broken rule ends the run with this code.
+constexpr int kInvariantBroken = 3;
 
 struct Shot {
     uint32_t frame;
@@ -46,6 +53,12 @@ struct Run {
     bool start = false;
     Game startGame{};
     std::vector<MapPicture> maps;
+    std::vector<uint32_t> hashFrames;
+    std::vector<vx::FrameHash> hashes;
+    bool monkey = false;
+    uint32_t monkeySeed = 0;
+    bool checkInvariants = false;
+    bool invariantBroken = false;
     bool stateWritten = false;
     bool failed = false;
 };
@@ -127,9 +140,13 @@ void readScript(const std::string& path) {
 void parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--check-invariants") {
+            run.checkInvariants = true;
+            continue;
+        }
         if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
                                                      option == "--shot" || option == "--state" || option == "--start" ||
-                                                     option == "--map"
+                                                     option == "--map" || option == "--hash" || option == "--monkey"
                                                  ? option + ": missing value"
                                                  : "unknown option '" + option + "'"};
         const std::string value = argv[++i];
@@ -157,16 +174,40 @@ void parseArguments(int argc, char** argv) {
             if (colon == std::string::npos || colon + 1 == value.size())
                 throw BadArgument{"--map: expected STAGE:ROUND:PLAYERS:FILE.png, got '" + value + "'"};
             run.maps.push_back({gameArgument(option, value.substr(0, colon)), value.substr(colon + 1)});
+        } else if (option == "--hash") {
+            run.hashFrames.push_back(numberArgument(option, value));
+        } else if (option == "--monkey") {
+            run.monkey = true;
+            run.monkeySeed = numberArgument(option, value);
+            run.checkInvariants = true;
         } else {
             throw BadArgument{"unknown option '" + option + "'"};
         }
     }
+    if (run.monkey && !run.frameLimit) throw BadArgument{"--monkey: needs --frames N, or it plays for ever"};
+}
+
+// FNV-1a 64 of the 640 x 480 indices, then the red, green and blue of the
+// 256 palette entries they were shown through.
+uint64_t presentedHash() {
+    const uint8_t* pixels = nullptr;
+    plat::PaletteEntry palette[256];
+    if (!plat::headless::presentedFrame(&pixels, palette)) return 0;
+    uint64_t hash = 0xCBF29CE484222325u;
+    const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+    for (size_t i = 0; i < size_t{640} * 480; ++i) add(pixels[i]);
+    for (const plat::PaletteEntry& c : palette) {
+        add(c.red);
+        add(c.green);
+        add(c.blue);
+    }
+    return hash;
 }
 
 void writeState() {
     if (run.statePath.empty() || run.stateWritten) return;
     run.stateWritten = true;
-    if (!vx::writeStateJson(run.statePath.c_str())) {
+    if (!vx::writeStateJson(run.statePath.c_str(), run.hashes)) {
         std::fprintf(stderr, "vrillox-headless: cannot write %s\n", run.statePath.c_str());
         run.failed = true;
     }
@@ -195,14 +236,30 @@ void beforeFrame(uint32_t frame) {
             vx::Round = run.startGame.round;
             vx::GameScreen = vx::SCREEN_BUILD_STAGE;
         }
+        if (run.monkey) vx::startMonkey(run.monkeySeed);
+        if (run.checkInvariants) vx::noteInvariantStart();
     }
     if (run.frameLimit && frame >= run.frames) {
         writeState();
         plat::postQuitMessage(0);
+        return;
     }
+    if (run.monkey) vx::monkeyFrame(frame);
 }
 
 void presented(uint32_t frame) {
+    for (uint32_t hashFrame : run.hashFrames)
+        if (hashFrame == frame) run.hashes.push_back({frame, presentedHash()});
+    if (run.checkInvariants && !run.invariantBroken) {
+        const std::string problem = vx::invariantViolation();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "vrillox-headless: after frame %u (screen %d, stage %d, round %d): %s\n", frame,
+                         vx::GameScreen, vx::Stage, vx::Round, problem.c_str());
+            run.invariantBroken = true;
+            writeState();
+            plat::postQuitMessage(0);
+        }
+    }
     for (Shot& shot : run.shots) {
         if (shot.frame != frame) continue;
         std::vector<uint8_t> rgb;
@@ -233,6 +290,22 @@ int main(int argc, char** argv) {
                          shot.path.c_str());
             run.failed = true;
         }
+    for (uint32_t hashFrame : run.hashFrames)
+        if (std::none_of(run.hashes.begin(), run.hashes.end(),
+                         [hashFrame](const vx::FrameHash& h) { return h.frame == hashFrame; })) {
+            std::fprintf(stderr, "vrillox-headless: frame %u was never presented, no hash\n", hashFrame);
+            run.failed = true;
+        }
+    if (run.invariantBroken) return kInvariantBroken;
+    if (run.checkInvariants)
+        std::printf("vrillox-headless: every invariant held through %u frames\n", plat::headless::frameCount());
+    if (run.monkey) {
+        const vx::MonkeyTally& t = vx::monkeyTally();
+        std::printf("vrillox-headless: the monkey started %u games from the title and saw %u stage intros, cleared %u "
+                    "rounds, saw %u game overs, typed %u names, continued %u times, paused %u times, left %u games "
+                    "with Escape\n",
+                    t.newGames, t.stages, t.roundsCleared, t.gameOvers, t.names, t.continues, t.pauses, t.escapes);
+    }
     if (code != 0) return code;
     return run.failed ? 1 : 0;
 }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
 #include "shell/game_status.h"
+#include "shell/random.h"
 #include "shell/screen_state.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
@@ -25,6 +28,19 @@ public:
         value += ", ";
         value += std::to_string(second);
         value += "]";
+        field(name, value);
+    }
+    void object(const char* name, const std::vector<std::pair<std::string, std::string>>& members) {
+        std::string value = "{";
+        for (const auto& [key, text] : members) {
+            if (value.size() > 1) value += ", ";
+            value += "\"";
+            value += key;
+            value += "\": \"";
+            value += text;
+            value += "\"";
+        }
+        value += "}";
         field(name, value);
     }
     std::string text() const { return "{\n" + body_ + "\n}\n"; }
@@ -49,7 +65,7 @@ int32_t liveEnemies() {
 
 }  // namespace
 
-bool writeStateJson(const char* path) {
+bool writeStateJson(const char* path, const std::vector<FrameHash>& frameHashes) {
     JsonObject json;
     json.number("GameScreen", GameScreen);
     json.number("PlayerCount", PlayerCount);
@@ -74,6 +90,16 @@ bool writeStateJson(const char* path) {
     json.pair("y", PlayerShip[0].y, PlayerShip[1].y);
     json.pair("heading", PlayerShip[0].heading, PlayerShip[1].heading);
     json.pair("finished", PlayerShip[0].finished, PlayerShip[1].finished);
+    json.number("randomState", randomState());
+    if (!frameHashes.empty()) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (const FrameHash& h : frameHashes) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h.hash));
+            members.emplace_back(std::to_string(h.frame), hex);
+        }
+        json.object("frameHashes", members);
+    }
 
     FILE* file = std::fopen(path, "w");
     if (!file) return false;

@@ -1,0 +1,16 @@
+# The soak: the monkey plays 100,000 frames (five games of 20,000) on the
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, every invariant
+# checked after every frame. scripts/test.sh builds that program in build-asan/;
+# without it the test is skipped, and says so.
+set(VRILLOX_SOAK_HEADLESS "${CMAKE_SOURCE_DIR}/build-asan/vrillox-headless" CACHE FILEPATH
+    "The sanitizer build of vrillox-headless that the soak test plays")
+if(VRILLOX_SANITIZE)
+  set(soakHeadless $<TARGET_FILE:vrillox-headless>)
+else()
+  set(soakHeadless ${VRILLOX_SOAK_HEADLESS})
+endif()
+add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 20000)
+set_tests_properties(soak.monkey PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 PROCESSORS 2)
+
+# The invariant checks themselves, in the unit tests.
+target_sources(vrillox-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/headless/invariants.cpp)
