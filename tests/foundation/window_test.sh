@@ -39,6 +39,36 @@ for how in close f6; do
     [[ $rc == 0 ]] || fail "ending by $how: exit code $rc (90 no window, 91 close failed, 92 still running)"
 done
 
+# Full screen covers the desktop with the picture scaled by 2 and centred on
+# black; Alt+Enter gives a 1280 x 960 window and back.
+rc=0
+xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
+    set -u
+    "$1" 2>game.err &
+    pid=$!
+    wid=$(xdotool search --sync --onlyvisible --name "^DDX$") || exit 90
+    size() { xwininfo -id "$wid" | awk "/Width:/ {w=\$2} /Height:/ {h=\$2} END {print w \"x\" h}"; }
+    alt_enter() { xdotool keydown alt key Return keyup alt; sleep 1; }
+    sleep 1.5
+    [[ $(size) == 1600x1200 ]] || { echo "full screen window $(size)"; kill $pid; exit 93; }
+    import -window root full.png
+    alt_enter
+    [[ $(size) == 1280x960 ]] || { echo "window $(size)"; kill $pid; exit 94; }
+    alt_enter
+    [[ $(size) == 1600x1200 ]] || { echo "full screen again $(size)"; kill $pid; exit 95; }
+    xdotool keydown F6; sleep 0.3; xdotool keyup F6
+    wait $pid
+' _ "$game" || rc=$?
+[[ $rc == 0 ]] || fail "window modes: exit code $rc (93..95: wrong window size)"
+if [[ -s full.png ]]; then
+    band() { convert full.png -crop "$1" +repage -format '%[max]' info:; }
+    [[ $(band 1600x120+0+0) == 0 && $(band 160x1200+0+0) == 0 && $(band 1600x120+0+1080) == 0 ]] ||
+        fail "the borders around the picture are not black"
+    [[ $(band 1280x960+160+120) != 0 ]] || fail "no picture in the middle"
+else
+    fail "no screenshot of the full screen"
+fi
+
 rc=0
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$game" 2>/dev/null || rc=$?
 [[ $rc == 1 ]] || fail "without a display the exit code was $rc, expected 1"
