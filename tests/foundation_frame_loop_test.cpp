@@ -185,6 +185,19 @@ INSTANTIATE_TEST_SUITE_P(Foundation, TitleKeys,
                                            TitleCase{"34", SCREEN_OPTIONS, 1, false},
                                            TitleCase{"5", SCREEN_ABOUT, 1, false}));
 
+TEST_F(FrameLoop, NewGameIsStageZeroUntilTheNextStageStepMakesItOne) {
+    GameScreen = SCREEN_TITLE;
+    FunctionKeyHeld[0] = 1;
+    RunFrame();
+    EXPECT_EQ(GameScreen, SCREEN_NEXT_STAGE);
+    EXPECT_EQ(Stage, 0);
+    EXPECT_EQ(Round, 1);
+    RunFrame();
+    EXPECT_EQ(GameScreen, SCREEN_STAGE_INTRO);
+    EXPECT_EQ(Stage, 1);
+    EXPECT_EQ(Round, 1);
+}
+
 TEST_F(FrameLoop, TitleF4ClearsEveryBindingAndF3TheLastKey) {
     GameScreen = SCREEN_TITLE;
     FunctionKeyHeld[3] = 1;
