@@ -104,3 +104,6 @@ write("bitmap", "topdown8_used6.bmp",
       bitmap(6, -3, 8, palette[249:255], lambda x, y: (x + y) % 6, used=6))
 write("bitmap", "header108.bmp",
       bitmap(3, 2, 8, palette[:4], lambda x, y: x + y, used=4, header_size=108))
+# More colours than the palette has: the palette takes 256, the bitmap is refused.
+write("bitmap", "used300.bmp",
+      bitmap(4, 2, 8, palette + palette[:44], lambda x, y: 255 - x - y, used=300))
