@@ -9,10 +9,10 @@ add_executable(foundation-close-window ${CMAKE_CURRENT_SOURCE_DIR}/foundation/cl
 target_link_libraries(foundation-close-window PRIVATE X11::X11)
 add_test(NAME foundation.window
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/foundation/window_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:foundation-close-window>)
-set_tests_properties(foundation.window PROPERTIES TIMEOUT 90)
+set_tests_properties(foundation.window PROPERTIES TIMEOUT 90 RESOURCE_LOCK xvfb)
 
 # The SDL backend's message queue and joysticks, under Xvfb.
 add_executable(foundation-sdl-tests ${CMAKE_CURRENT_SOURCE_DIR}/foundation/sdl_backend_test.cpp)
 target_link_libraries(foundation-sdl-tests PRIVATE vrillox_platform_sdl GTest::gtest GTest::gtest_main)
 add_test(NAME foundation.sdl_backend COMMAND xvfb-run -a $<TARGET_FILE:foundation-sdl-tests>)
-set_tests_properties(foundation.sdl_backend PROPERTIES TIMEOUT 60)
+set_tests_properties(foundation.sdl_backend PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb)
