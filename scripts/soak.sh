@@ -1,51 +1,60 @@
 #!/usr/bin/env bash
-# The soak: the monkey plays five games at once, each for FRAMES frames, each
-# in a fresh directory of its own, with every invariant checked after every
-# frame. Usage: scripts/soak.sh HEADLESS [FRAMES]   (FRAMES per game, default 200000)
-# Prints each game's report; fails when any game breaks an invariant or a
-# sanitizer reports. SOAK_KEEP=1 keeps the directories.
+# The soak: the monkey plays runs of 20,000 frames until TOTAL frames are
+# played, as many at once as there are cores, each run in a fresh directory
+# with a seed of its own, every invariant checked after every frame. The runs
+# take turns at starting on the title or straight into a stage, so that every
+# stage gets its share, and at starting from the built-in hiscores or from a
+# file where every score enters.
+# Usage: scripts/soak.sh HEADLESS [TOTAL]   (TOTAL frames, default 1000000)
+# Fails when any run breaks an invariant or a sanitizer reports; the failing
+# run's directory is kept, with its arguments and output. SOAK_KEEP=1 keeps all.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-headless="${1:?usage: soak.sh HEADLESS [FRAMES]}"
-frames="${2:-200000}"
+headless="${1:?usage: soak.sh HEADLESS [TOTAL]}"
+total="${2:-1000000}"
+perRun=$((total < 20000 ? total : 20000))
 [[ -x "$headless" ]] || { echo "soak: no program at $headless (scripts/test.sh builds it)" >&2; exit 77; }
 
-# seed, start (or "title"), starting hiscore file (or "none": the built-in tables)
-games=(
-  "1 title none"
-  "2 1:2:2 zero"
-  "3 2:1:1 zero"
-  "4 3:1:1 none"
-  "5 3:3:2 zero"
-)
+starts=(title 1:2:2 2:1:1 3:1:1 2:2:2 3:3:2 1:1:1 3:2:1)
 zero="$root/tests/data/screens_full_game_start.vrx"  # every fighter at 0: every score enters
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vrillox-soak.XXXXXX")"
-pids=()
-for game in "${games[@]}"; do
-  read -r seed start hiscore <<<"$game"
-  dir="$work/game$seed"
-  mkdir -p "$dir"
-  [[ "$hiscore" == zero ]] && cp "$zero" "$dir/Hiscore.vrx"
-  args=(--seed "$seed" --monkey "$seed" --frames "$frames")
+
+playRun() {
+  local seed=$1 frames=$2 dir="$work/run$1"
+  local start=${starts[$((seed % ${#starts[@]}))]}
+  local args=(--seed "$seed" --monkey "$seed" --frames "$frames")
   [[ "$start" != title ]] && args+=(--start "$start")
+  mkdir -p "$dir"
+  ((seed % 2)) && cp "$zero" "$dir/Hiscore.vrx"
   echo "${args[*]}" >"$dir/args"
-  (cd "$dir" && exec "$headless" "${args[@]}" >"$dir/log" 2>&1) &
-  pids+=($!)
+  (cd "$dir" && "$headless" "${args[@]}" >"$dir/log" 2>&1)
+  echo $? >"$dir/code"
+}
+
+began=$SECONDS
+runs=0
+for ((played = 0; played < total; played += perRun)); do
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n; done
+  runs=$((runs + 1))
+  playRun "$runs" $((total - played < perRun ? total - played : perRun)) &
 done
+wait
 
 failed=0
-start_time=$SECONDS
-for i in "${!pids[@]}"; do
-  wait "${pids[$i]}"
-  code=$?
-  read -r seed _ <<<"${games[$i]}"
-  echo "== game $seed: $(cat "$work/game$seed/args"), exit code $code"
-  cat "$work/game$seed/log"
-  ((code == 0)) || failed=1
+for ((seed = 1; seed <= runs; ++seed)); do
+  dir="$work/run$seed"
+  if [[ "$(cat "$dir/code")" != 0 ]]; then
+    failed=1
+    echo "== run $seed FAILED with exit code $(cat "$dir/code"): vrillox-headless $(cat "$dir/args")"
+    cat "$dir/log"
+  fi
 done
-echo "soak: $((${#games[@]} * frames)) frames in $((SECONDS - start_time)) s, $( ((failed)) && echo FAILED || echo all passed)"
-if ((failed)) || [[ "${SOAK_KEEP:-0}" == 1 ]]; then echo "soak: kept $work"; else rm -rf "$work"; fi
+# The monkey's tallies, summed over the runs.
+grep -h "the monkey" "$work"/run*/log | awk '
+  { for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+$/) n[i] += $i; line = $0 }
+  END { split(line, w, " "); s = ""; for (i = 1; i <= length(w); ++i) s = s " " ((i in n) ? n[i] : w[i]); print "soak:" s }' | sed 's/ vrillox-headless://'
+echo "soak: $total frames in $runs runs of up to $perRun, $((SECONDS - began)) s: $( ((failed)) && echo FAILED || echo every invariant held, no sanitizer report)"
+if ((failed == 0)) && [[ "${SOAK_KEEP:-0}" != 1 ]]; then rm -rf "$work"; else echo "soak: kept $work"; fi
 exit "$failed"

@@ -1,4 +1,4 @@
-# The soak: the monkey plays 100,000 frames (five games of 20,000) on the
+# The soak: the monkey plays 100,000 frames (five runs of 20,000) on the
 # build with AddressSanitizer and UndefinedBehaviorSanitizer, every invariant
 # checked after every frame. scripts/test.sh builds that program in build-asan/;
 # without it the test is skipped, and says so.
@@ -9,7 +9,7 @@ if(VRILLOX_SANITIZE)
 else()
   set(soakHeadless ${VRILLOX_SOAK_HEADLESS})
 endif()
-add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 20000)
+add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 100000)
 set_tests_properties(soak.monkey PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 PROCESSORS 2)
 
 # The invariant checks themselves, in the unit tests.
