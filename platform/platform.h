@@ -93,6 +93,8 @@ void waitUntil(uint32_t mark, uint32_t delay);
 // ---------------------------------------------------------------- joysticks
 // Capture of joystick 0 or 1 for the window: position and button messages
 // (MM_JOY*) follow while captured. False when no such device is attached.
+// A device plugged in or pulled out later sends WM_CREATE again, so that the
+// window procedure captures anew and its present flags follow the devices.
 bool captureJoystick(int index);
 void releaseJoystick(int index);
 
