@@ -1,0 +1,48 @@
+# Pixel rules for 640 x 480 pictures of the game, and hiscore records, for
+# the end-to-end scripts. Sourced; expect() needs a fail function.
+
+# Number of pixels of colour R,G,B (exactly; the palette maps the game's
+# colours onto fixed entries) in the box X,Y,W,H of a picture.
+count() {
+    local picture=$1 x=$2 y=$3 w=$4 h=$5 rgb=$6
+    convert "$picture" -crop "${w}x${h}+${x}+${y}" +repage -fill black +opaque "rgb($rgb)" \
+        -fill white -opaque "rgb($rgb)" -colorspace gray -format '%[fx:round(mean*w*h)]' info:
+}
+
+# within PICTURE X Y W H R,G,B MIN [MAX]: whether the count lies in MIN..MAX;
+# the count is left in COUNT.
+within() {
+    COUNT=$(count "$1" "$2" "$3" "$4" "$5" "$6")
+    [[ -n $COUNT ]] && ((COUNT >= $7)) && { [[ -z ${8:-} ]] || ((COUNT <= $8)); }
+}
+
+# expect PICTURE WHAT X Y W H R,G,B MIN [MAX]
+expect() {
+    local picture=$1 what=$2
+    shift 2
+    within "$picture" "$@" && return 0
+    fail "$what: $COUNT pixels of rgb($5) in ${3}x${4}+${1}+${2} of $(basename "$picture"), expected $6..${7:-}"
+    return 1
+}
+
+# Colours of the game's palette as the pictures show them.
+TEXT=204,204,153   # the page text
+WHITE=255,255,255  # the logo, highlighted text, the radar box
+BLUE=0,102,255     # the stage name on the intro
+SHIP=0,153,255     # the ship's body
+ORANGE=204,102,0   # the status bar words
+
+# One hiscore record: a 64-byte name field (name, then NULs) and the score
+# as 16 bits, low byte first.
+record() {
+    local name=$1 score=$2
+    printf '%s' "$name"
+    head -c $((64 - ${#name})) /dev/zero
+    printf "\\x$(printf %02x $((score & 255)))\\x$(printf %02x $((score >> 8 & 255)))"
+}
+
+# The ten built-in records of a table.
+default_records() {
+    local place
+    for ((place = 0; place < 10; ++place)); do record "$1" $((10000 - 1000 * place)); done
+}

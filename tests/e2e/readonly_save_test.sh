@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A whole one-player game on vrillox-headless in a directory where the
+# hiscore file cannot be replaced: the game-over page shows the save box,
+# goes on to its last step as usual, and the old file stays as it was.
+# Root ignores write permissions, so the temporary file's name is taken by a
+# directory; without root, a directory without write rights is tried too.
+# Usage: readonly_save_test.sh VRILLOX_HEADLESS
+set -uo pipefail
+headless=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/vrillox-readonly.XXXXXX")
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+source "$(dirname "${BASH_SOURCE[0]}")/pixels.sh"
+
+# The old file: every fighter at 0 points, so the game's score enters the
+# table and the tables in memory differ from the file.
+for ((place = 0; place < 10; ++place)); do record "Old Fighter $place" 0; done >"$work/old.vrx"
+default_records "Space Team" >>"$work/old.vrx"
+
+# F1, then full stops (Down) with F1 to continue until all three ships are
+# lost; a name, Enter, Escape to the title, F6.
+{
+    echo "5 down 0x70"
+    echo "8 up 0x70"
+    for ((frame = 130; frame < 2400; frame += 24)); do
+        echo "$frame down 0x28"
+        echo "$((frame + 3)) down 0x70"
+        echo "$((frame + 6)) up 0x70"
+        echo "$((frame + 12)) up 0x28"
+    done
+    frame=2500
+    for code in 82 101 97 100 79 110 108 121; do  # ReadOnly
+        echo "$frame char $code"
+        frame=$((frame + 2))
+    done
+    echo "2530 char 13"
+    echo "2560 down 0x1B"
+    echo "2562 up 0x1B"
+    echo "2600 down 0x75"
+    echo "2602 up 0x75"
+} >"$work/game.script"
+
+# run_case NAME: plays the script in $work/NAME, which the caller has made
+# unwritable for the game.
+run_case() {
+    local dir="$work/$1" rc=0 lines
+    (cd "$dir" && "$headless" --seed 3 --script "$work/game.script" --frames 3000 \
+        --shot 2540:"$work/$1-saved.png" --state "$work/$1-state.json") 2>"$work/$1.err" || rc=$?
+    ((rc == 0)) || fail "$1: exit code $rc"
+    grep -q '^File access error: Could not Save Hiscores!$' "$work/$1.err" ||
+        fail "$1: no \"Could not Save Hiscores!\" box"
+    lines=$(grep -c . "$work/$1.err")
+    ((lines == 1)) || fail "$1: $lines lines on stderr, expected the one box"
+    grep -q '"GameScreen": 11' "$work/$1-state.json" 2>/dev/null ||
+        fail "$1: the game did not go on to the title after the failed save"
+    grep -q '"Lives": \[-1' "$work/$1-state.json" 2>/dev/null || fail "$1: the game was not lost"
+    # The page went on to its last step: "ESCAPE to continue...".
+    within "$work/$1-saved.png" 185 438 240 20 $TEXT 100 ||
+        fail "$1: no \"ESCAPE to continue...\" after the failed save ($COUNT pixels)"
+    cmp -s "$dir/Hiscore.vrx" "$work/old.vrx" || fail "$1: the old Hiscore.vrx was changed"
+}
+
+mkdir -p "$work/taken/Hiscore.vrx.tmp"
+cp "$work/old.vrx" "$work/taken/Hiscore.vrx"
+run_case taken
+[[ -d $work/taken/Hiscore.vrx.tmp && -z $(ls -A "$work/taken/Hiscore.vrx.tmp") ]] ||
+    fail "taken: the directory in the temporary file's place was changed"
+
+if ((EUID != 0)); then
+    mkdir -p "$work/unwritable"
+    cp "$work/old.vrx" "$work/unwritable/Hiscore.vrx"
+    chmod a-w "$work/unwritable"
+    run_case unwritable
+fi
+
+((failures == 0)) || exit 1
+echo "read-only save: the box is shown, the game goes on, the old file stays"
