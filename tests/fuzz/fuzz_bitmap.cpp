@@ -1,7 +1,7 @@
 // One input goes every way a bitmap reaches the display: as the "SPRITES"
 // resource into the palette, then into a bitmap stretched onto a surface, and
-// as a bitmap file of that name into the palette. The palettes are checked
-// against the rules of the colour table; every decoded index is read.
+// as a bitmap file into the palette. The palettes are checked against the
+// rules of the colour table, the stretched picture against the decoded indices.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -85,6 +85,21 @@ void checkFilePalette(const uint8_t* data, size_t size, const plat::PaletteEntry
     }
 }
 
+void checkStretched(const vx::Bitmap& bitmap) {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    check(plat::lock(surface, &pixels, &pitch) == plat::Result::Ok);
+    const int width = plat::surfaceWidth(surface), height = plat::surfaceHeight(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t from = size_t(int64_t(y) * bitmap.height / height) * size_t(bitmap.width) +
+                                size_t(int64_t(x) * bitmap.width / width);
+            const uint8_t index = bitmap.indices[from];
+            check(pixels[size_t(y) * size_t(pitch) + size_t(x)] == (index < bitmap.colourCount ? index : 0));
+        }
+    plat::unlock(surface);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -111,7 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size_t(bitmap.width) * size_t(bitmap.height); ++i) sum += bitmap.indices[i];
         volatile unsigned sink = sum;
         (void)sink;
+        // The display palette is the bitmap's own table, so each of its indices
+        // arrives unchanged and any index past the table as 0.
         check(vx::CopyBitmapToSurface(surface, &bitmap, 0, 0, 0, 0) == plat::Result::Ok);
+        checkStretched(bitmap);
         check(vx::CopyBitmapToSurface(surface, &bitmap, 0, 0, 320, 200) == plat::Result::Ok);
         vx::freeBitmap(bitmap);
     } else {
