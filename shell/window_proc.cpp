@@ -107,6 +107,11 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
         }
         break;
     case plat::WM_DESTROY: QuitProgram(); break;
+    // A player who switches away mid-game finds it paused, as if P was pressed;
+    // the next key press resumes it. Pages keep running.
+    case plat::WM_KILLFOCUS:
+        if (GameScreen == SCREEN_PLAY) Paused = 1;
+        break;
     case plat::WM_KEYDOWN: keyDown(k); break;
     case plat::WM_KEYUP: keyUp(k); break;
     case plat::WM_CHAR:

@@ -67,6 +67,20 @@ TEST_F(InputTest, PPausesAndThrustResumesInTheSameMessage) {
     EXPECT_EQ(LastKeyDown, static_cast<uint32_t>(plat::VK_UP));
 }
 
+TEST_F(InputTest, LosingFocusPausesOnlyPlayAndLeavesTheLastKey) {
+    down(0x41);
+    GameScreen = SCREEN_TITLE;
+    WindowProc(plat::WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(Paused, 0);
+    GameScreen = SCREEN_PLAY;
+    WindowProc(plat::WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(Paused, 1);
+    EXPECT_EQ(LastKeyDown, 0x41u);
+    down(KeyBindings[ACTION_THRUST][0]);
+    EXPECT_EQ(Paused, 0);
+    EXPECT_EQ(ActionHeld[ACTION_THRUST][0], 1);
+}
+
 TEST_F(InputTest, EscapeAbandonsOnlyARunningGame) {
     GameScreen = SCREEN_TITLE;
     down(plat::VK_ESCAPE);
