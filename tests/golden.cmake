@@ -14,3 +14,10 @@ foreach(line IN LISTS goldenLines)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/replay.cmake)
   set_tests_properties(golden.${name} PROPERTIES TIMEOUT 120)
 endforeach()
+
+add_test(NAME golden.runner_options
+  COMMAND ${CMAKE_COMMAND}
+    -DHEADLESS=$<TARGET_FILE:vrillox-headless>
+    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/runner_options
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/runner_check.cmake)
+set_tests_properties(golden.runner_options PROPERTIES TIMEOUT 120)

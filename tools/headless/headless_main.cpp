@@ -303,8 +303,9 @@ int main(int argc, char** argv) {
         const vx::MonkeyTally& t = vx::monkeyTally();
         std::printf("vrillox-headless: the monkey started %u games from the title and saw %u stage intros, cleared %u "
                     "rounds, saw %u game overs, typed %u names, continued %u times, paused %u times, left %u games "
-                    "with Escape\n",
-                    t.newGames, t.stages, t.roundsCleared, t.gameOvers, t.names, t.continues, t.pauses, t.escapes);
+                    "with Escape, opened the options or about page %u times, redefined the keys %u times\n",
+                    t.newGames, t.stages, t.roundsCleared, t.gameOvers, t.names, t.continues, t.pauses, t.escapes,
+                    t.optionVisits, t.redefinitions);
     }
     if (code != 0) return code;
     return run.failed ? 1 : 0;

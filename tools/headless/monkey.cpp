@@ -1,5 +1,6 @@
 #include "tools/headless/monkey.h"
 
+#include <iterator>
 #include <string>
 
 #include "actors/player_ship.h"
@@ -128,6 +129,47 @@ void gameOverKeys() {
     }
 }
 
+// Keys a player might choose on the redefine page: letters but P, digits,
+// arrows, the keypad, Ctrl, Shift, Space.
+uint32_t someKey() {
+    constexpr uint32_t kKeys[] = {'A', 'D', 'S', 'W', 'J', 'K', 'L', 'I', 'Z', 'X', 'Q', 'E', '1', '2', '3',
+                                  plat::VK_LEFT, plat::VK_RIGHT, plat::VK_UP, plat::VK_DOWN, plat::VK_CONTROL,
+                                  plat::VK_SHIFT, plat::VK_SPACE, plat::VK_NUMPAD4, plat::VK_NUMPAD5,
+                                  plat::VK_NUMPAD6, plat::VK_NUMPAD8, plat::VK_DELETE, plat::VK_RETURN};
+    return kKeys[monkey.random.between(0, int32_t(std::size(kKeys)) - 1)];
+}
+
+void titleKeys() {
+    if (--monkey.actIn > 0) {
+        if (monkey.random.oneIn(2000)) tap(plat::VK_ESCAPE);
+        return;
+    }
+    monkey.actIn = monkey.random.between(50, 500);
+    // Mostly a new game; now and then a look at the other pages (never F6).
+    const int32_t choice = monkey.random.between(0, 19);
+    if (choice < 2) {
+        tap(plat::VK_F3);
+        ++monkey.tally.optionVisits;
+    } else if (choice < 4) {
+        tap(plat::VK_F5);
+        ++monkey.tally.optionVisits;
+    } else if (choice < 5) {
+        tap(plat::VK_F4);
+        ++monkey.tally.redefinitions;
+    } else {
+        tap(monkey.random.oneIn(3) ? plat::VK_F2 : plat::VK_F1);
+        ++monkey.tally.newGames;
+    }
+}
+
+// Options and about pages: a choice now and then, Escape in the end.
+void pageKeys() {
+    if (--monkey.actIn > 0) return;
+    monkey.actIn = monkey.random.between(5, 200);
+    if (monkey.random.oneIn(3)) tap(monkey.random.oneIn(2) ? plat::VK_F1 : plat::VK_F2);
+    else tap(plat::VK_ESCAPE);
+}
+
 }  // namespace
 
 void startMonkey(uint64_t seed) {
@@ -150,18 +192,20 @@ void monkeyFrame(uint32_t frame) {
         --monkey.quietFor;
         return;
     }
+    if (GameScreen == SCREEN_REDEFINE_KEYS) {
+        // One key at a time, as the page asks for them; repeats are refused.
+        if (--monkey.actIn <= 0) {
+            tap(someKey());
+            monkey.actIn = monkey.random.between(3, 40);
+        }
+        return;
+    }
     // The screen's own keys go last, so a key it looks for is the last one down.
     holdKeys();
     switch (GameScreen) {
-        case SCREEN_TITLE:
-            if (--monkey.actIn <= 0) {
-                tap(monkey.random.oneIn(3) ? plat::VK_F2 : plat::VK_F1);
-                ++monkey.tally.newGames;
-                monkey.actIn = monkey.random.between(50, 500);
-            } else if (monkey.random.oneIn(2000)) {
-                tap(plat::VK_ESCAPE);
-            }
-            break;
+        case SCREEN_TITLE: titleKeys(); break;
+        case SCREEN_OPTIONS:
+        case SCREEN_ABOUT: pageKeys(); break;
         case SCREEN_PLAY: playKeys(); break;
         case SCREEN_GAME_OVER: gameOverKeys(); break;
         case SCREEN_STAGE_CLEARED:

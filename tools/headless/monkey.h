@@ -11,6 +11,7 @@ namespace vx {
 // What the monkey did, for the soak's report.
 struct MonkeyTally {
     uint32_t newGames, stages, roundsCleared, gameOvers, names, continues, pauses, escapes;
+    uint32_t optionVisits, redefinitions;
 };
 
 void startMonkey(uint64_t seed);
