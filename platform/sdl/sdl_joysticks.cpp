@@ -107,11 +107,23 @@ void controllerButtonEvent(int index, Uint8 button, bool down) {
     }
 }
 
+// The window procedure captures anew, which clears every joystick record; the
+// pads still attached then report what they hold, so a direction or button
+// held through another pad's plugging is not forgotten.
+void recapture() {
+    sdl::queueMessage(WM_CREATE, 0, 0);
+    for (int index = 0; index < 2; ++index) {
+        if (!slots[index].joystick) continue;
+        sendMove(index);
+        if (slots[index].buttons) sdl::queueMessage(kDownMessage[index], slots[index].buttons, 0);
+    }
+}
+
 void deviceAdded(int device) {
     if (inUse(SDL_JoystickGetDeviceInstanceID(device))) return;
     for (Slot& slot : slots)
         if (slot.captured && !slot.joystick) {
-            if (open(slot, device)) sdl::queueMessage(WM_CREATE, 0, 0);
+            if (open(slot, device)) recapture();
             return;
         }
 }
@@ -120,7 +132,7 @@ void deviceRemoved(SDL_JoystickID id) {
     const int index = slotOf(id);
     if (index < 0) return;
     close(slots[index]);
-    sdl::queueMessage(WM_CREATE, 0, 0);
+    recapture();
 }
 
 }  // namespace

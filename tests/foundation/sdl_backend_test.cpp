@@ -156,10 +156,13 @@ TEST_F(SdlBackend, JoysticksAreCapturedMovedAndHotPlugged) {
     EXPECT_FALSE(plat::captureJoystick(1));
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
-    // Plugged in later: it takes the first free slot and the capture is redone.
+    // Plugged in later: it takes the first free slot, the capture is redone and
+    // the pad reports where it stands.
     auto got = drain();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, plat::WM_CREATE);
+    EXPECT_EQ(got[1].message, plat::MM_JOY1MOVE);
+    EXPECT_EQ(got[1].lParam, intptr_t(0x80008000));
     EXPECT_TRUE(plat::captureJoystick(0));
     EXPECT_FALSE(plat::captureJoystick(1));
     SDL_Joystick* virtualStick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
@@ -230,11 +233,17 @@ TEST_F(SdlBackend, TwoPadsTakeOneSlotEach) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, plat::MM_JOY2BUTTONDOWN) << "the second pad keeps its slot";
     EXPECT_EQ(got[0].wParam, plat::JOY_BUTTON2);
-    // A pad plugged in now fills the free first slot.
+    // A pad plugged in now fills the free first slot; the capture clears both
+    // records, so the second pad reports again the button it still holds.
     const int third = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 4, 0);
     got = drain();
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back().message, plat::WM_CREATE);
+    size_t create = 0;
+    while (create < got.size() && got[create].message != plat::WM_CREATE) ++create;
+    ASSERT_LT(create, got.size());
+    bool buttonAgain = false;
+    for (size_t i = create + 1; i < got.size(); ++i)
+        buttonAgain |= got[i].message == plat::MM_JOY2BUTTONDOWN && got[i].wParam == plat::JOY_BUTTON2;
+    EXPECT_TRUE(buttonAgain);
     EXPECT_TRUE(plat::captureJoystick(0));
     SDL_JoystickDetachVirtual(third);
     for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
