@@ -72,6 +72,13 @@ hold F1 0.2
 wait_for intro 5 intro_shown || fail "F1 did not lead to the stage intro with the blue stage name"
 wait_for play 10 play_shown || fail "the intro did not lead to play with status bar, radar and ship"
 
+# The spare lives as the status bar shows them, two digits at x 195..222.
+declare -A lives_seen
+note_lives() {
+    lives_seen[$(convert "$1" -crop 32x16+193+0 +repage rgb:- | md5sum | cut -c1-32)]=1
+}
+note_lives "$SHOT"
+
 # Full stops cost 50 energy each, taken once per press on a thrust tick
 # (every sixth frame), so each press and each release spans a few ticks.
 # F1 continues after each lost ship; three ships in all.
@@ -90,9 +97,12 @@ while ((SECONDS - start < 80)); do
         over=$SHOT
         break
     fi
+    note_lives "$SHOT"
     rm -f "$SHOT"
 done
 [[ -n $over ]] || fail "no game-over page after $((SECONDS - start)) s of full stops"
+# Three ships: the counter showed 2, 1 and 0 spare lives.
+((${#lives_seen[@]} == 3)) || fail "the lives counter showed ${#lives_seen[@]} different values, expected 3"
 echo "game over after $((SECONDS - start)) s of full stops"
 
 wait_for prompt 5 name_prompt_shown || fail "no hiscore name prompt on the game-over page"
