@@ -109,6 +109,25 @@ TEST(FrameConversion, MatchesSdlsOwnBlitForEveryIndex) {
     }
 }
 
+TEST(FrameConversion, ScaledCopiesEachPixelIntoAWholeBlock) {
+    const int width = 13, height = 5;
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | uint32_t(i) * 0x010101u;
+    std::vector<uint8_t> frame(size_t(width) * height);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 7 + 3);
+    for (const int factor : {1, 2, 3}) {
+        const int outWidth = width * factor + 2;  // a pitch wider than the picture
+        std::vector<uint32_t> out(size_t(outWidth) * height * factor, 0xDEADBEEFu);
+        plat::convertIndexedFrameScaled(frame.data(), width, table, out.data(), outWidth * 4, width, height, factor);
+        for (int y = 0; y < height * factor; ++y)
+            for (int x = 0; x < outWidth; ++x) {
+                const uint32_t want =
+                    x < width * factor ? table[frame[size_t(y / factor) * width + size_t(x / factor)]] : 0xDEADBEEFu;
+                ASSERT_EQ(out[size_t(y) * outWidth + x], want) << "factor " << factor << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(HeadlessClock, WaitJumpsToTheDeadlineOnlyWhenBehind) {
     plat::headless::reset();
     EXPECT_EQ(plat::timeMs(), plat::headless::kClockStart);

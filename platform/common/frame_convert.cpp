@@ -34,4 +34,24 @@ void convertIndexedFrame(const uint8_t* src, int32_t srcPitch, const uint32_t ta
     }
 }
 
+void convertIndexedFrameScaled(const uint8_t* src, int32_t srcPitch, const uint32_t table[256], void* dst,
+                               int32_t dstPitch, int width, int height, int factor) {
+    if (factor <= 1) {
+        convertIndexedFrame(src, srcPitch, table, dst, dstPitch, width, height);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(dst);
+    const size_t rowBytes = size_t(width) * size_t(factor) * 4;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = src + size_t(y) * size_t(srcPitch);
+        uint8_t* first = out + size_t(y) * size_t(factor) * size_t(dstPitch);
+        auto* to = reinterpret_cast<uint32_t*>(first);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t colour = table[from[x]];
+            for (int k = 0; k < factor; ++k) *to++ = colour;
+        }
+        for (int k = 1; k < factor; ++k) std::memcpy(first + size_t(k) * size_t(dstPitch), first, rowBytes);
+    }
+}
+
 }  // namespace plat

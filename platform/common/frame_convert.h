@@ -15,6 +15,11 @@ void buildArgbTable(const PaletteEntry palette[256], uint32_t table[256]);
 void convertIndexedFrame(const uint8_t* src, int32_t srcPitch, const uint32_t table[256], void* dst,
                          int32_t dstPitch, int width, int height);
 
+// The same, each pixel drawn as a factor x factor block: dst holds
+// width * factor x height * factor pixels.
+void convertIndexedFrameScaled(const uint8_t* src, int32_t srcPitch, const uint32_t table[256], void* dst,
+                               int32_t dstPitch, int width, int height, int factor);
+
 // The same conversion done by SDL's own 8-bit to ARGB8888 surface blit, kept
 // as the yardstick the benchmark holds ours against.
 class SdlReferenceConversion {

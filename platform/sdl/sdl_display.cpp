@@ -26,14 +26,20 @@ struct Display {
     Surface* backBuffer = nullptr;
     int width = 0;
     int height = 0;
+    // With SDL's software renderer the texture is made at the picture's scaled
+    // size and filled by our conversion, which scales far cheaper than SDL's
+    // scaled copy; a GPU scales a 640 x 480 texture itself.
+    bool softwareRenderer = false;
+    int textureFactor = 1;
     bool fullscreen = true;
     bool joysticksReady = false;
 };
 Display display;
 
-SDL_Texture* createTexture() {
-    return SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, display.width,
-                             display.height);
+SDL_Texture* createTexture(int factor) {
+    display.textureFactor = factor;
+    return SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                             display.width * factor, display.height * factor);
 }
 
 // The largest whole factor that fits, centred; a smaller output shrinks to fit.
@@ -53,6 +59,22 @@ SDL_Rect pictureRect() {
         w = outH * display.width / display.height;
     }
     return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+// An "accelerated" OpenGL renderer on a machine without a GPU is Mesa drawing
+// on the CPU with a thread per core; SDL's own software renderer scales one
+// small texture for a fraction of that cost.
+bool rendersOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (SDL_strstr(name, soft)) return true;
+    return false;
 }
 
 }  // namespace
@@ -140,7 +162,7 @@ void renderReset(bool deviceLost) {
     markAllSurfacesLost();
     if (deviceLost && display.renderer) {
         if (display.texture) SDL_DestroyTexture(display.texture);
-        display.texture = createTexture();
+        display.texture = createTexture(display.textureFactor);
     }
 }
 
@@ -174,8 +196,17 @@ bool createDisplay(int width, int height, Surface** primary, Surface** backBuffe
     display.height = height;
     // No vsync: the game paces itself.
     display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
+    if (display.renderer && rendersOnTheCpu(display.renderer)) {
+        SDL_DestroyRenderer(display.renderer);
+        display.renderer = nullptr;
+        // Else SDL would hand the software renderer's pixels to OpenGL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
-    if (display.renderer) display.texture = createTexture();
+    SDL_RendererInfo info{};
+    display.softwareRenderer = display.renderer && SDL_GetRendererInfo(display.renderer, &info) == 0 &&
+                               (info.flags & SDL_RENDERER_SOFTWARE);
+    if (display.renderer) display.texture = createTexture(1);
     if (!display.texture || !createSurfacePair(width, height, primary, backBuffer)) {
         releaseDisplay();
         return false;
@@ -199,17 +230,27 @@ Result flip() {
     if (!display.primary || !display.texture) return Result::Failed;
     if (display.primary->lost || display.backBuffer->lost) return Result::SurfaceLost;
     swapSurfacePixels(display.primary, display.backBuffer);
+    const SDL_Rect picture = pictureRect();
+    const int factor = display.softwareRenderer ? std::max(1, picture.w / display.width) : 1;
+    if (factor != display.textureFactor) {
+        SDL_DestroyTexture(display.texture);
+        display.texture = createTexture(factor);
+        if (!display.texture) return Result::Failed;
+    }
     uint32_t table[256];
     buildArgbTable(displayPalette(), table);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;
-    convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, pixels, pitch, display.width,
-                        display.height);
+    convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, pitch,
+                              display.width, display.height, factor);
     SDL_UnlockTexture(display.texture);
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display.renderer);
-    const SDL_Rect picture = pictureRect();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
+    if (picture.w != outW || picture.h != outH) {
+        SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(display.renderer);
+    }
     SDL_RenderCopy(display.renderer, display.texture, nullptr, &picture);
     SDL_RenderPresent(display.renderer);
     return Result::Ok;
