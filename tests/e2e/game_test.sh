@@ -123,7 +123,7 @@ if wait_for fighters 25 fighters_shown; then
     expect "$fighters" "the typed name in table row 5" 190 228 130 20 $TEXT 20
     for row in 0 1 2 3 4 6 7 8 9; do
         long_name_in_row "$fighters" $row 0 10 ||
-            fail "table row $row shows $COUNT text pixels beyond a seven-letter name"
+            fail "table row $row shows $COUNT text pixels beyond its short name"
     done
 else
     fail "the title never showed \"Top 10 Fighter:\""
