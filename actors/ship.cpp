@@ -52,6 +52,20 @@ void touchCell(int32_t p, int32_t cx, int32_t cy, int32_t& v, int32_t& f) {
     }
 }
 
+// Speed has no limit, but 32 bits have: a ship flown this far into open
+// space (512 of the largest worlds) stops at the edge.
+constexpr int32_t kFineEdge = 1 << 26;
+
+void moveAxis(int32_t& f, int32_t& v) {
+    const int64_t to = int64_t{f} + v;
+    if (to > kFineEdge || to < -kFineEdge) {
+        f = to > 0 ? kFineEdge : -kFineEdge;
+        v = 0;
+    } else {
+        f = static_cast<int32_t>(to);
+    }
+}
+
 // Thrust along one axis stops dead at 0 rather than passing through it.
 void thrustAxis(int32_t& v, int32_t d) {
     if (signOf(v) * signOf(v + d) == -1)
@@ -177,7 +191,7 @@ void updateShip(int32_t p) {
 
     // 8. Motion in x; a cell outside the map is never touched on this axis.
     ship.stepX = ship.x;
-    ship.fineX += ship.vx;
+    moveAxis(ship.fineX, ship.vx);
     {
         const int32_t cx = centreCell(ship.fineX), cy = centreCell(ship.fineY);
         if (insideMap(cx, cy) && cellAt(cx, cy) != TILE_EMPTY) touchCell(p, cx, cy, ship.vx, ship.fineX);
@@ -192,7 +206,7 @@ void updateShip(int32_t p) {
     // 11. Motion in y; beside a stage-1 map its ground band goes on, and
     // below the map the ship bounces back up.
     ship.stepY = ship.y;
-    ship.fineY += ship.vy;
+    moveAxis(ship.fineY, ship.vy);
     {
         const int32_t cx = centreCell(ship.fineX), cy = centreCell(ship.fineY);
         if (insideMap(cx, cy)) {
