@@ -1,7 +1,8 @@
 # The runner's options that the replays and the soak stand on: --hash is the
-# same for the same frame and differs between frames; a hash of a frame that
-# never came fails; the monkey replays the same game for its seed and another
-# game for another seed; --monkey needs --frames.
+# same for the same frame, differs between frames and comes once per frame
+# however often asked; a hash of a frame that never came fails; the monkey
+# replays the same game for its seed and another game for another seed;
+# --monkey needs --frames.
 # -DHEADLESS=program -DWORK=directory
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -25,6 +26,10 @@ string(JSON h10 GET "${first}" frameHashes 10)
 string(JSON h59 GET "${first}" frameHashes 59)
 if(NOT h10 MATCHES "^[0-9a-f]+$" OR NOT h10 MATCHES "^................$")
   message(FATAL_ERROR "frame hash '${h10}' is not 16 hex digits")
+endif()
+string(JSON hashCount LENGTH "${first}" frameHashes)
+if(NOT hashCount EQUAL 2)
+  message(FATAL_ERROR "frames 10, 59 and 10 again gave ${hashCount} hashes, not 2")
 endif()
 if(h10 STREQUAL h59)
   message(FATAL_ERROR "frames 10 and 59 of the title hash alike: ${h10}")

@@ -248,8 +248,8 @@ void beforeFrame(uint32_t frame) {
 }
 
 void presented(uint32_t frame) {
-    for (uint32_t hashFrame : run.hashFrames)
-        if (hashFrame == frame) run.hashes.push_back({frame, presentedHash()});
+    if (std::find(run.hashFrames.begin(), run.hashFrames.end(), frame) != run.hashFrames.end())
+        run.hashes.push_back({frame, presentedHash()});
     if (run.checkInvariants && !run.invariantBroken) {
         const std::string problem = vx::invariantViolation();
         if (!problem.empty()) {
