@@ -114,12 +114,32 @@ void closeFonts() {
 }
 
 // A face is usable when it opens and has the glyphs the pages write.
+// A damaged file can map every character and still hold no outlines: the face
+// must draw some ink.
+bool drawsInk(TTF_Font* font, const char* sample) {
+    SDL_Surface* probe = TTF_RenderText_Blended(font, sample, SDL_Color{255, 255, 255, 255});
+    if (!probe) return false;
+    bool inked = false;
+    if (SDL_LockSurface(probe) == 0) {
+        for (int y = 0; y < probe->h && !inked; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(probe->pixels) +
+                                                                 size_t(y) * size_t(probe->pitch));
+            for (int x = 0; x < probe->w && !inked; ++x) inked = (row[x] & probe->format->Amask) != 0;
+        }
+        SDL_UnlockSurface(probe);
+    }
+    SDL_FreeSurface(probe);
+    return inked;
+}
+
 bool usableFace(const std::string& file) {
     if (file.empty()) return false;
     TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
     if (!font) return false;
+    static const char kSample[] = "0O1I:_%!";
     bool ok = TTF_FontHeight(font) > 0;
-    for (const char* c = "0O1I:_%!"; ok && *c; ++c) ok = TTF_GlyphIsProvided(font, Uint16(*c)) != 0;
+    for (const char* c = kSample; ok && *c; ++c) ok = TTF_GlyphIsProvided(font, Uint16(*c)) != 0;
+    ok = ok && drawsInk(font, kSample);
     TTF_CloseFont(font);
     return ok;
 }
