@@ -45,28 +45,11 @@ int nearestVrillox(int32_t px, int32_t py) {
     return found;
 }
 
-void releaseSplinters(const Enemy& carrier) {
-    int made = 0;
-    for (Enemy& e : enemies) {
-        if (made >= 3) break;
-        if (e.kind != 0) continue;
-        e.fineX = carrier.fineX;
-        e.fineY = carrier.fineY;
-        e.x = carrier.x;
-        e.y = carrier.y;
-        e.vx = random(64) - 32;
-        e.vy = random(64) - 32;
-        e.kind = ENEMY_SPLINTER;
-        e.owner = carrier.owner;
-        ++made;
-    }
-}
-
 void burstCarrier(Enemy& e) {
     const Enemy carrier = e;  // its own record may take the first splinter
     e.kind = 0;
     restartEffect(EXPL2);
-    releaseSplinters(carrier);
+    releasePieces(ENEMY_SPLINTER, 3, carrier.x, carrier.y, carrier.fineX, carrier.fineY, carrier.owner);
 }
 
 void foundVrillox(Enemy& e) {

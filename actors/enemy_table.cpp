@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/random.h"
+
 namespace vx {
 
 Enemy enemies[kEnemyCount];
@@ -14,6 +16,23 @@ void freeAllEnemies() {
 void freeEnemiesOf(int32_t player) {
     for (Enemy& e : enemies) {
         if (e.owner == player) e.kind = 0;
+    }
+}
+
+void releasePieces(int32_t kind, int32_t count, int32_t x, int32_t y, int32_t fineX, int32_t fineY,
+                   int32_t owner) {
+    for (Enemy& e : enemies) {
+        if (count <= 0) break;
+        if (e.kind != 0) continue;
+        e.fineX = fineX;
+        e.fineY = fineY;
+        e.x = x;
+        e.y = y;
+        e.vx = random(64) - 32;
+        e.vy = random(64) - 32;
+        e.kind = kind;
+        e.owner = owner;
+        --count;
     }
 }
 

@@ -43,6 +43,10 @@ extern CarrierTarget carrierTargets[8];
 
 void freeAllEnemies();
 void freeEnemiesOf(int32_t player);
+// Up to count pieces of the kind flying apart from one point, in the lowest
+// free records; each draws its vx, then its vy.
+void releasePieces(int32_t kind, int32_t count, int32_t x, int32_t y, int32_t fineX, int32_t fineY,
+                   int32_t owner);
 // True when the code is one of the kinds above.
 bool isEnemyKind(int32_t kind);
 

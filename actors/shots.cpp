@@ -33,23 +33,6 @@ int32_t enemyScore(int32_t kind) {
 
 bool strictlyWithin(int32_t v, int32_t low, int32_t high) { return low < v && v < high; }
 
-void releaseShrapnel(const Shot& shot) {
-    int32_t n = random(5) + 1;
-    for (Enemy& e : enemies) {
-        if (n <= 0) break;
-        if (e.kind != 0) continue;
-        e.fineX = shot.x * 16;
-        e.fineY = shot.y * 16;
-        e.x = shot.x;
-        e.y = shot.y;
-        e.vx = random(64) - 32;
-        e.vy = random(64) - 32;
-        e.kind = ENEMY_SHRAPNEL;
-        e.owner = shot.owner;
-        n -= 1;
-    }
-}
-
 // The shot has ended in a filled cell; the code decides the rest.
 void hitCell(const Shot& shot, int32_t cx, int32_t cy) {
     const uint8_t code = cellAt(cx, cy);
@@ -72,7 +55,7 @@ void hitCell(const Shot& shot, int32_t cx, int32_t cy) {
         restartEffect(MIENE);
         hits += 1;
         freeCell(mineTable, cx, cy);
-        releaseShrapnel(shot);
+        releasePieces(ENEMY_SHRAPNEL, random(5) + 1, shot.x, shot.y, shot.x * 16, shot.y * 16, shot.owner);
     }
 }
 

@@ -94,7 +94,9 @@ TEST_F(PageTextTest, LogoLiesOverText) {
     ASSERT_EQ(plat::lock(SpriteSheet, &sheet, &pitch), plat::Result::Ok);
     for (int v = 112; v < 128; ++v)
         for (int u = 0; u < 240; ++u)
-            if (sheet[v * pitch + u] != 0) ASSERT_EQ(pagePixel(64 + 2 * u, 2 * v - 170), 255);
+            if (sheet[v * pitch + u] != 0) {
+                ASSERT_EQ(pagePixel(64 + 2 * u, 2 * v - 170), 255);
+            }
     plat::unlock(SpriteSheet);
     EXPECT_GT(colourIn(64, 54, 543, 85, 255), before);
 }
@@ -195,7 +197,9 @@ TEST(PageFaceTest, PackagedFaceIsChosenWithoutTheRequestedOne) {
     // Either the user has the requested face, or ours comes first.
     const bool requested = files[0].find("BankGothic") != std::string::npos ||
                            files[0].find("bgothm") != std::string::npos;
-    if (!requested) EXPECT_NE(files[0].find("Play-Regular"), std::string::npos) << files[0];
+    if (!requested) {
+        EXPECT_NE(files[0].find("Play-Regular"), std::string::npos) << files[0];
+    }
 }
 
 }  // namespace

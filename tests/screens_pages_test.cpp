@@ -180,10 +180,15 @@ TEST_F(TitlePageTest, MenuKeys) {
         for (int k : c.held) FunctionKeyHeld[k] = 1;
         RunFrame();
         EXPECT_EQ(GameScreen, c.screen);
-        if (c.screen == SCREEN_NEXT_STAGE) EXPECT_EQ(PlayerCount, c.players);
-        if (c.screen == SCREEN_REDEFINE_KEYS)
+        if (c.screen == SCREEN_NEXT_STAGE) {
+            EXPECT_EQ(PlayerCount, c.players);
+        }
+        if (c.screen == SCREEN_REDEFINE_KEYS) {
             for (const auto& pair : KeyBindings) EXPECT_EQ(pair[0] | pair[1], 0u);
-        if (c.screen == SCREEN_OPTIONS) EXPECT_EQ(LastKeyDown, 0u);
+        }
+        if (c.screen == SCREEN_OPTIONS) {
+            EXPECT_EQ(LastKeyDown, 0u);
+        }
     }
 }
 

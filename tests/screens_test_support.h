@@ -94,7 +94,9 @@ protected:
     void SetUp() override {
         resetAllState();
         plat::headless::reset();
-        if (!SpriteSheet) ASSERT_TRUE(InitDisplay());
+        if (!SpriteSheet) {
+            ASSERT_TRUE(InitDisplay());
+        }
         clearPage();
         hideStars();
     }
