@@ -129,8 +129,8 @@ void gameOverKeys() {
     }
 }
 
-// Keys a player might choose on the redefine page: letters but P, digits,
-// arrows, the keypad, Ctrl, Shift, Space.
+// Keys a player might choose on the redefine page; never P, Escape or a
+// function key, which keep their own meanings.
 uint32_t someKey() {
     constexpr uint32_t kKeys[] = {'A', 'D', 'S', 'W', 'J', 'K', 'L', 'I', 'Z', 'X', 'Q', 'E', '1', '2', '3',
                                   plat::VK_LEFT, plat::VK_RIGHT, plat::VK_UP, plat::VK_DOWN, plat::VK_CONTROL,
