@@ -14,3 +14,11 @@ set_tests_properties(soak.monkey PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 PROC
 
 # The invariant checks themselves, in the unit tests.
 target_sources(vrillox-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/headless/invariants.cpp)
+
+# Thrust held in open space for 25,000 frames takes the ship to the edge of
+# the fixed-point range, where it must stop with every invariant intact.
+add_test(NAME soak.thrust_held
+  COMMAND $<TARGET_FILE:vrillox-headless> --start 3:1:1 --frames 25000 --check-invariants
+    --script ${CMAKE_CURRENT_SOURCE_DIR}/soak/thrust_held.script)
+set_tests_properties(soak.thrust_held PROPERTIES TIMEOUT 60
+  PASS_REGULAR_EXPRESSION "every invariant held through 25000 frames")
