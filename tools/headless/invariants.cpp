@@ -13,10 +13,11 @@ namespace vx {
 
 namespace {
 
-// Ships and enemies move by at most a few dozen fine units a frame and stay
-// near a world of at most 512 cells (2^17 fine). 2^27 fine leaves a margin of
-// a thousand worlds, and keeps every product the game forms from positions
-// (pixel * 16 back to fine, pixel distances * 15 for the radar) inside 32 bits.
+// The largest world is 512 cells, 2^17 fine. Ships stop at 2^26 fine however
+// long they thrust; enemies home on them at bounded speeds, shots and effects
+// live a few dozen frames. 2^27 fine is beyond all of that, and keeps every
+// sum and product the game forms from positions (pixel * 16 back to fine,
+// pixel distances * 15 for the radar, fine + velocity) inside 32 bits.
 constexpr int64_t kFineLimit = int64_t{1} << 27;
 constexpr int64_t kPixelLimit = kFineLimit >> 4;
 constexpr int32_t kLargestSide = 512;
