@@ -46,9 +46,18 @@ void convertIndexedFrameScaled(const uint8_t* src, int32_t srcPitch, const uint3
         const uint8_t* from = src + size_t(y) * size_t(srcPitch);
         uint8_t* first = out + size_t(y) * size_t(factor) * size_t(dstPitch);
         auto* to = reinterpret_cast<uint32_t*>(first);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t colour = table[from[x]];
-            for (int k = 0; k < factor; ++k) *to++ = colour;
+        if (factor == 2) {
+            // The common case (a 1280 x 960 output): each colour written twice in one store.
+            for (int x = 0; x < width; ++x) {
+                const uint64_t colour = table[from[x]];
+                const uint64_t pair = colour | colour << 32;
+                std::memcpy(to + 2 * x, &pair, 8);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t colour = table[from[x]];
+                for (int k = 0; k < factor; ++k) *to++ = colour;
+            }
         }
         for (int k = 1; k < factor; ++k) std::memcpy(first + size_t(k) * size_t(dstPitch), first, rowBytes);
     }

@@ -26,26 +26,24 @@ struct Display {
     Surface* backBuffer = nullptr;
     int width = 0;
     int height = 0;
-    // With SDL's software renderer the texture is made at the picture's scaled
-    // size and filled by our conversion, which scales far cheaper than SDL's
-    // scaled copy; a GPU scales a 640 x 480 texture itself.
-    bool softwareRenderer = false;
-    int textureFactor = 1;
+    // Without a GPU the picture is converted and scaled by us straight into
+    // the window's own pixels: no texture, no second copy, no scaled blit.
+    bool drawsIntoWindow = false;
     bool fullscreen = true;
     bool joysticksReady = false;
 };
 Display display;
 
-SDL_Texture* createTexture(int factor) {
-    display.textureFactor = factor;
-    return SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                             display.width * factor, display.height * factor);
+SDL_Texture* createTexture() {
+    SDL_Texture* texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             display.width, display.height);
+    // The picture is opaque: a format with alpha would otherwise be blended pixel by pixel.
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return texture;
 }
 
 // The largest whole factor that fits, centred; a smaller output shrinks to fit.
-SDL_Rect pictureRect() {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
+SDL_Rect pictureRect(int outW, int outH) {
     int w = display.width, h = display.height;
     const int factor = std::min(outW / display.width, outH / display.height);
     if (factor >= 1) {
@@ -162,7 +160,7 @@ void renderReset(bool deviceLost) {
     markAllSurfacesLost();
     if (deviceLost && display.renderer) {
         if (display.texture) SDL_DestroyTexture(display.texture);
-        display.texture = createTexture(display.textureFactor);
+        display.texture = createTexture();
     }
 }
 
@@ -196,18 +194,17 @@ bool createDisplay(int width, int height, Surface** primary, Surface** backBuffe
     display.height = height;
     // No vsync: the game paces itself.
     display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_ACCELERATED);
-    if (display.renderer && rendersOnTheCpu(display.renderer)) {
-        SDL_DestroyRenderer(display.renderer);
+    if (!display.renderer || rendersOnTheCpu(display.renderer)) {
+        if (display.renderer) SDL_DestroyRenderer(display.renderer);
         display.renderer = nullptr;
-        // Else SDL would hand the software renderer's pixels to OpenGL again.
+        // Else SDL would hand the window's pixels to OpenGL again.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        const Uint32 format = SDL_GetWindowPixelFormat(display.window);
+        display.drawsIntoWindow = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        if (!display.drawsIntoWindow) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_RendererInfo info{};
-    display.softwareRenderer = display.renderer && SDL_GetRendererInfo(display.renderer, &info) == 0 &&
-                               (info.flags & SDL_RENDERER_SOFTWARE);
-    if (display.renderer) display.texture = createTexture(1);
-    if (!display.texture || !createSurfacePair(width, height, primary, backBuffer)) {
+    if (display.renderer) display.texture = createTexture();
+    if ((!display.texture && !display.drawsIntoWindow) || !createSurfacePair(width, height, primary, backBuffer)) {
         releaseDisplay();
         return false;
     }
@@ -224,29 +221,57 @@ void releaseDisplay() {
     if (display.renderer) SDL_DestroyRenderer(display.renderer);
     display.texture = nullptr;
     display.renderer = nullptr;
+    display.drawsIntoWindow = false;
+}
+
+// Our conversion into the window's own 32-bit pixels, scaled by whole factors.
+Result flipIntoWindow(const uint32_t table[256]) {
+    SDL_Surface* out = SDL_GetWindowSurface(display.window);
+    if (!out) return Result::Failed;
+    SDL_Rect picture = pictureRect(out->w, out->h);
+    const int factor = picture.w / display.width;
+    // Only the bars around the picture are cleared; the picture covers the rest.
+    const SDL_Rect bars[4] = {{0, 0, out->w, picture.y},
+                              {0, picture.y + picture.h, out->w, out->h - picture.y - picture.h},
+                              {0, picture.y, picture.x, picture.h},
+                              {picture.x + picture.w, picture.y, out->w - picture.x - picture.w, picture.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, 0);
+    if (factor >= 1) {
+        if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return Result::Failed;
+        auto* pixels =
+            static_cast<uint8_t*>(out->pixels) + size_t(picture.y) * size_t(out->pitch) + size_t(picture.x) * 4;
+        convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, out->pitch,
+                                  display.width, display.height, factor);
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    } else {
+        // A window smaller than the picture: SDL shrinks a converted copy.
+        SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, display.width, display.height, 32, out->format->format);
+        if (!full) return Result::Failed;
+        convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels, full->pitch,
+                            display.width, display.height);
+        SDL_BlitScaled(full, nullptr, out, &picture);
+        SDL_FreeSurface(full);
+    }
+    return SDL_UpdateWindowSurface(display.window) == 0 ? Result::Ok : Result::Failed;
 }
 
 Result flip() {
-    if (!display.primary || !display.texture) return Result::Failed;
+    if (!display.primary || (!display.texture && !display.drawsIntoWindow)) return Result::Failed;
     if (display.primary->lost || display.backBuffer->lost) return Result::SurfaceLost;
     swapSurfacePixels(display.primary, display.backBuffer);
-    const SDL_Rect picture = pictureRect();
-    const int factor = display.softwareRenderer ? std::max(1, picture.w / display.width) : 1;
-    if (factor != display.textureFactor) {
-        SDL_DestroyTexture(display.texture);
-        display.texture = createTexture(factor);
-        if (!display.texture) return Result::Failed;
-    }
     uint32_t table[256];
     buildArgbTable(displayPalette(), table);
+    if (display.drawsIntoWindow) return flipIntoWindow(table);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;
-    convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, pitch,
-                              display.width, display.height, factor);
+    convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, pixels, pitch, display.width,
+                        display.height);
     SDL_UnlockTexture(display.texture);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
+    const SDL_Rect picture = pictureRect(outW, outH);
     if (picture.w != outW || picture.h != outH) {
         SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
         SDL_RenderClear(display.renderer);
