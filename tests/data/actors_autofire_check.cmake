@@ -1,16 +1,8 @@
 # Starts stage 3 of round 1 for one player, holds fire for 120 frames and reads
 # the shots fired back from --state.
+include(${CMAKE_CURRENT_LIST_DIR}/run_headless.cmake)
 file(MAKE_DIRECTORY ${WORK})
-execute_process(
-  COMMAND ${HEADLESS} --seed 11 --start 3:1:1 --frames 140
-          --script ${DATA}/actors_autofire.script --state ${WORK}/state.json
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE code
-  TIMEOUT 30)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "vrillox-headless ended with ${code}")
-endif()
-file(READ ${WORK}/state.json state)
+run_headless(--seed 11 --start 3:1:1 --frames 140 --script ${DATA}/actors_autofire.script)
 string(JSON screen GET "${state}" GameScreen)
 string(JSON fired GET "${state}" ShotsFired 0)
 string(JSON down GET "${state}" ShipDown 0)

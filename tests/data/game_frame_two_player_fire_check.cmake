@@ -1,16 +1,8 @@
 # Plays stage 3 for two players with both fire keys of
 # tests/data/game_frame_two_player_fire.script held and counts each player's shots.
+include(${CMAKE_CURRENT_LIST_DIR}/run_headless.cmake)
 file(MAKE_DIRECTORY ${WORK})
-execute_process(
-  COMMAND ${HEADLESS} --seed 5 --start 3:1:2 --frames 260
-          --script ${DATA}/game_frame_two_player_fire.script --state ${WORK}/state.json
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE code
-  TIMEOUT 30)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "vrillox-headless ended with ${code}")
-endif()
-file(READ ${WORK}/state.json state)
+run_headless(--seed 5 --start 3:1:2 --frames 260 --script ${DATA}/game_frame_two_player_fire.script)
 string(JSON screen GET "${state}" GameScreen)
 string(JSON fired0 GET "${state}" ShotsFired 0)
 string(JSON fired1 GET "${state}" ShotsFired 1)

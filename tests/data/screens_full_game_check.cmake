@@ -1,20 +1,12 @@
 # Runs tests/data/screens_full_game.script in a fresh directory that holds
 # screens_full_game_start.vrx as its hiscore file (every fighter at 0 points,
 # so the game's score takes the first place), then checks the file it leaves.
+include(${CMAKE_CURRENT_LIST_DIR}/run_headless.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY_FILE ${DATA}/screens_full_game_start.vrx ${WORK}/Hiscore.vrx)
 
-execute_process(
-  COMMAND ${HEADLESS} --seed 7 --script ${DATA}/screens_full_game.script --state ${WORK}/state.json
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE code
-  TIMEOUT 50)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "vrillox-headless ended with ${code}")
-endif()
-
-file(READ ${WORK}/state.json state)
+run_headless(--seed 7 --script ${DATA}/screens_full_game.script)
 string(JSON screen GET "${state}" GameScreen)
 string(JSON lives GET "${state}" Lives 0)
 string(JSON score GET "${state}" Score 0)
