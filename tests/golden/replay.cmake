@@ -2,6 +2,7 @@
 # expected file. With VRILLOX_GOLDEN_REGENERATE=1 in the environment it writes
 # the expected file instead (scripts/regenerate-golden.sh).
 # -DHEADLESS=program -DTESTS=tests/ folder -DNAME=replay -DWORK=directory
+include(${TESTS}/data/run_headless.cmake)
 file(STRINGS ${TESTS}/golden/replays.txt lines REGEX "^${NAME} +\\|")
 list(LENGTH lines found)
 if(NOT found EQUAL 1)
@@ -20,19 +21,11 @@ file(MAKE_DIRECTORY ${WORK})
 if(NOT hiscore STREQUAL "-")
   file(COPY_FILE ${hiscore} ${WORK}/Hiscore.vrx)
 endif()
-execute_process(
-  COMMAND ${HEADLESS} ${arguments} --state ${WORK}/state.json
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE code
-  TIMEOUT 100)
-if(NOT code EQUAL 0)
-  list(JOIN arguments " " shown)
-  message(FATAL_ERROR "vrillox-headless ${shown} ended with ${code}")
-endif()
+run_headless(${arguments})
 
 set(expected ${TESTS}/golden/${NAME}.json)
 if("$ENV{VRILLOX_GOLDEN_REGENERATE}" STREQUAL "1")
-  file(COPY_FILE ${WORK}/state.json ${expected})
+  file(WRITE ${expected} "${state}")
   message(STATUS "wrote ${expected}")
   return()
 endif()
@@ -40,8 +33,7 @@ if(NOT EXISTS ${expected})
   message(FATAL_ERROR "no ${expected}: scripts/regenerate-golden.sh writes it")
 endif()
 file(READ ${expected} want)
-file(READ ${WORK}/state.json got)
-if(NOT got STREQUAL want)
+if(NOT state STREQUAL want)
   execute_process(COMMAND diff -u ${expected} ${WORK}/state.json OUTPUT_VARIABLE difference)
   message(FATAL_ERROR "the ${NAME} replay no longer plays as recorded:\n${difference}\n"
                       "If the change is intended, run scripts/regenerate-golden.sh and say why in the commit.")
