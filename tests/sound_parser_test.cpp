@@ -10,6 +10,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+void put16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
 void put32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
@@ -22,11 +27,12 @@ struct Chunk {
 Bytes fmtData(uint16_t channels, uint32_t rate, uint16_t bits, size_t length = 16) {
     Bytes d;
     const uint16_t align = uint16_t(channels * bits / 8);
-    const uint16_t words[] = {1, channels};
-    for (uint16_t w : words) d.insert(d.end(), {uint8_t(w), uint8_t(w >> 8)});
+    put16(d, 1);
+    put16(d, channels);
     put32(d, rate);
     put32(d, rate * align);
-    d.insert(d.end(), {uint8_t(align), uint8_t(align >> 8), uint8_t(bits), uint8_t(bits >> 8)});
+    put16(d, align);
+    put16(d, bits);
     d.resize(length, 0xEE);
     return d;
 }
