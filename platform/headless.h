@@ -11,7 +11,8 @@
 
 namespace plat::headless {
 
-// Back to the start: clock, queue, script, frames, boxes, hooks, failures.
+// Back to the start: clock, queue, script, frames, boxes, hooks, failures, and
+// the sound device with its log.
 void reset();
 
 // The virtual clock only moves when waitUntil reaches a deadline or when told;

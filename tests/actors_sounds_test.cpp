@@ -15,7 +15,6 @@ protected:
     void SetUp() override {
         ActorsTest::SetUp();
         plat::headless::reset();
-        plat::headless::resetHeadlessSound();
         InitSound();
         ASSERT_TRUE(SoundDevice);
         makeMap(64, 128, 3);
@@ -24,7 +23,7 @@ protected:
     }
     void TearDown() override {
         ActorsTest::TearDown();
-        plat::headless::resetHeadlessSound();
+        plat::headless::reset();
     }
     static std::set<EffectId> played() {
         std::set<EffectId> out;

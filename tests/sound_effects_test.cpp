@@ -20,12 +20,10 @@ protected:
     void SetUp() override {
         resetSoundState();
         plat::headless::reset();
-        plat::headless::resetHeadlessSound();
     }
     void TearDown() override {
         resetSoundState();
         plat::headless::reset();
-        plat::headless::resetHeadlessSound();
     }
 
     static plat::SoundBuffer bufferOf(EffectId id) { return SoundEffects[id]->buffers[0]; }

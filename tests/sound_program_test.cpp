@@ -56,7 +56,6 @@ struct ProgramRun {
 ProgramRun runProgramWith(bool device) {
     resetAllState();
     plat::headless::reset();
-    plat::headless::resetHeadlessSound();
     plat::headless::setSoundDeviceMissing(!device);
     presented.clear();
     plat::headless::setBeforeFrameHook(beforeFrame);
@@ -86,7 +85,6 @@ ProgramRun runProgramWith(bool device) {
     }
     resetAllState();
     plat::headless::reset();
-    plat::headless::resetHeadlessSound();
     return run;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/common/surface.h"
 #include "platform/headless.h"
+#include "platform/headless_sound.h"
 
 namespace plat {
 
@@ -143,6 +144,7 @@ void reset() {
     releaseDisplay();
     state = HeadlessState{};
     clearResourceOverrides();
+    resetHeadlessSound();
 }
 
 void setClock(uint32_t ms) { state.clock = ms; }
