@@ -63,4 +63,13 @@ void convertIndexedFrameScaled(const uint8_t* src, int32_t srcPitch, const uint3
     }
 }
 
+void convertToRgb(const uint8_t* indices, size_t count, const PaletteEntry palette[256], uint8_t* rgb) {
+    for (size_t i = 0; i < count; ++i) {
+        const PaletteEntry& c = palette[indices[i]];
+        rgb[3 * i] = c.red;
+        rgb[3 * i + 1] = c.green;
+        rgb[3 * i + 2] = c.blue;
+    }
+}
+
 }  // namespace plat

@@ -1,11 +1,15 @@
 // Turning an 8-bit frame into the 32-bit pixels a streaming texture takes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
 
 namespace plat {
+
+// count indices through the palette into 3 bytes a pixel, as picture files take them.
+void convertToRgb(const uint8_t* indices, size_t count, const PaletteEntry palette[256], uint8_t* rgb);
 
 // One ARGB8888 word per palette entry, alpha opaque.
 void buildArgbTable(const PaletteEntry palette[256], uint32_t table[256]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/common/frame_convert.h"
 #include "platform/common/surface.h"
 #include "platform/headless.h"
 #include "platform/headless_sound.h"
@@ -173,12 +174,7 @@ bool presentedFrame(const uint8_t** pixels, PaletteEntry palette[256]) {
 bool presentedRgb(std::vector<uint8_t>& rgb) {
     if (state.shownPixels.empty()) return false;
     rgb.resize(state.shownPixels.size() * 3);
-    for (size_t i = 0; i < state.shownPixels.size(); ++i) {
-        const PaletteEntry& c = state.shownPalette[state.shownPixels[i]];
-        rgb[3 * i] = c.red;
-        rgb[3 * i + 1] = c.green;
-        rgb[3 * i + 2] = c.blue;
-    }
+    convertToRgb(state.shownPixels.data(), state.shownPixels.size(), state.shownPalette, rgb.data());
     return true;
 }
 

@@ -171,15 +171,9 @@ void saveScreenshot() {
     int number = 1;
     do std::snprintf(name, sizeof name, "vrillox-%04d.png", number++);
     while (stat(name, &existing) == 0 && number < 10000);
-    const PaletteEntry* palette = displayPalette();
     const size_t count = size_t(display.primary->width) * size_t(display.primary->height);
     std::vector<uint8_t> rgb(count * 3);
-    for (size_t i = 0; i < count; ++i) {
-        const PaletteEntry& c = palette[display.primary->pixels[i]];
-        rgb[3 * i] = c.red;
-        rgb[3 * i + 1] = c.green;
-        rgb[3 * i + 2] = c.blue;
-    }
+    convertToRgb(display.primary->pixels.get(), count, displayPalette(), rgb.data());
     if (!writePng(name, display.primary->width, display.primary->height, rgb.data()))
         std::fprintf(stderr, "vrillox: cannot write %s\n", name);
 }
