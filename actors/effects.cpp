@@ -1,7 +1,7 @@
 // Sparks and blasts: they drift and animate on every 4th frame and touch nothing.
 #include "actors/effects.h"
 
-#include "shell/random.h"
+#include "core/random.h"
 #include "sound/sound_effects.h"
 
 namespace vx {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/random.h"
+#include "core/random.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-// The players' ships, the values that keep them alive, and their shots.
+// The players' ships and the values that keep them alive.
 #pragma once
 
 #include <cstdint>
@@ -31,25 +31,11 @@ extern int32_t thrustTick[2];
 extern int32_t energyTick[2];
 extern int32_t infestTick[2];
 
-enum : int32_t { SHOT_PLAYER = 43 };
-struct Shot {
-    int32_t x;  // pixel
-    int32_t y;
-    int32_t vx;  // pixels per frame
-    int32_t vy;
-    int32_t age;
-    int32_t kind;  // 0 free
-    int32_t owner;
-};
-constexpr int kShotCount = 16;
-extern Shot shots[kShotCount];
-
 int32_t headingCos(int32_t degrees);
 int32_t headingSin(int32_t degrees);
 int32_t signOf(int32_t v);
 
 void updateShip(int32_t player);
-void placeShip(int32_t player);
 void fireShot(int32_t player);
 void checkShipLoss(int32_t player);
 

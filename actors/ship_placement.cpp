@@ -1,24 +1,10 @@
-#include <cstring>
+#include "actors/ship_placement.h"
 
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "world/tile_map.h"
 
 namespace vx {
-
-PlayerShipRecord PlayerShip[2];
-
-int32_t Energy[2] = {1000, 1000};
-int32_t Infest[2] = {0, 0};
-int32_t ShipDown[2] = {0, 0};
-int32_t fireLatch[2] = {0, 0};
-int32_t fireRepeat[2] = {0, 0};
-int32_t stopLatch[2] = {0, 0};
-int32_t thrustTick[2] = {0, 0};
-int32_t energyTick[2] = {0, 0};
-int32_t infestTick[2] = {0, 0};
-
-Shot shots[kShotCount];
 
 void placeShip(int32_t player) {
     PlayerShipRecord& ship = PlayerShip[player];
@@ -44,22 +30,6 @@ void placeShip(int32_t player) {
         ship.fineX = ship.x * 16;
         ship.fineY = ship.y * 16;
     }
-}
-
-void resetShipState() {
-    std::memset(PlayerShip, 0, sizeof PlayerShip);
-    for (int p = 0; p < 2; ++p) {
-        Energy[p] = 1000;
-        Infest[p] = 0;
-        ShipDown[p] = 0;
-        fireLatch[p] = 0;
-        fireRepeat[p] = 0;
-        stopLatch[p] = 0;
-        thrustTick[p] = 0;
-        energyTick[p] = 0;
-        infestTick[p] = 0;
-    }
-    std::memset(shots, 0, sizeof shots);
 }
 
 }  // namespace vx

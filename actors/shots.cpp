@@ -2,16 +2,20 @@
 // test every enemy runs, with its scores.
 #include "actors/shots.h"
 
+#include <cstring>
+
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "core/game_status.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "sound/sound_effects.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx {
+
+Shot shots[kShotCount];
 
 namespace {
 
@@ -131,5 +135,7 @@ int32_t probeEnemy(int32_t ex, int32_t ey, int32_t i) {
 void freeAllShots() {
     for (Shot& shot : shots) shot.kind = 0;
 }
+
+void resetShotState() { std::memset(shots, 0, sizeof shots); }
 
 }  // namespace vx

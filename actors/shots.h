@@ -1,9 +1,22 @@
-// Shots in flight and the hit test every enemy runs against shots and ships.
+// The players' shots in flight and the hit test every enemy runs against shots and ships.
 #pragma once
 
 #include <cstdint>
 
 namespace vx {
+
+enum : int32_t { SHOT_PLAYER = 43 };
+struct Shot {
+    int32_t x;  // pixel
+    int32_t y;
+    int32_t vx;  // pixels per frame
+    int32_t vy;
+    int32_t age;
+    int32_t kind;  // 0 free
+    int32_t owner;
+};
+constexpr int kShotCount = 16;
+extern Shot shots[kShotCount];
 
 enum : int32_t {
     PROBE_NONE = 0,
@@ -17,5 +30,7 @@ enum : int32_t {
 void updateShots();
 int32_t probeEnemy(int32_t ex, int32_t ey, int32_t i);
 void freeAllShots();
+
+void resetShotState();
 
 }  // namespace vx

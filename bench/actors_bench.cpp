@@ -7,10 +7,11 @@
 #include "actors/enemies.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
 #include "world/tile_map.h"
 
 namespace {

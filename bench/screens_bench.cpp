@@ -2,7 +2,7 @@
 
 #include "display/display.h"
 #include "platform/headless.h"
-#include "screens/pages.h"
+#include "screens/title_page.h"
 #include "shell/reset.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "core/game_status.h"
+#include "core/random.h"
 #include "shell/reset.h"
 #include "world/growth.h"
 #include "world/stage_setup.h"

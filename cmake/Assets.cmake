@@ -33,7 +33,7 @@ add_custom_command(OUTPUT ${VRILLOX_SOUND_FILES}
   DEPENDS vrillox-sounds
   COMMENT "Synthesizing the sound effects")
 
-set(VRILLOX_RESOURCES_CPP ${CMAKE_BINARY_DIR}/generated/resources.cpp)
+set(VRILLOX_RESOURCES_CPP ${CMAKE_BINARY_DIR}/generated/embedded_resources.cpp)
 add_custom_command(OUTPUT ${VRILLOX_RESOURCES_CPP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
   COMMAND vrillox-embed ${VRILLOX_RESOURCES_CPP} ${VRILLOX_EMBED_ARGS}

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/random.h"
 #include "display/bitmap_loader.h"
-#include "shell/input.h"
-#include "shell/random.h"
+#include "shell/window_proc.h"
 
 namespace vx {
 

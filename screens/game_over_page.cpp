@@ -1,12 +1,13 @@
+#include "screens/game_over_page.h"
+
 #include <cstring>
 
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
 #include "view/starfield.h"
 
 namespace vx {
@@ -102,6 +103,10 @@ void gameOverFrame() {
             break;
     }
     endPage();
+}
+
+void resetGameOverPage() {
+    gameOverStep = 0;
 }
 
 }  // namespace vx

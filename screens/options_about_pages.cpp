@@ -1,9 +1,10 @@
+#include "screens/options_about_pages.h"
+
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
 
 namespace vx {
 

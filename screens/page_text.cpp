@@ -7,7 +7,6 @@
 #include "actors/player_ship.h"
 #include "display/display.h"
 #include "platform/platform.h"
-#include "screens/pages.h"
 #include "view/starfield.h"
 
 namespace vx {
@@ -96,17 +95,6 @@ void beginPage(bool clearEnemies) {
 void endPage() {
     endPageText();
     drawTitleLogo();
-}
-
-void resetPageState() {
-    titleCycle = 0;
-    introTimer = 0;
-    clearedStep = 0;
-    clearedTimer = 0;
-    clearedLines = 0;
-    gameOverStep = 0;
-    keysDefined = 0;
-    previousKey = int32_t(plat::VK_F4);
 }
 
 }  // namespace vx

@@ -1,8 +1,9 @@
+#include "screens/redefine_keys_page.h"
+
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
 
 namespace vx {
 
@@ -52,6 +53,11 @@ void redefineKeysFrame() {
         keysDefined = 0;
         previousKey = int32_t(plat::VK_F4);
     }
+}
+
+void resetRedefineKeysPage() {
+    keysDefined = 0;
+    previousKey = int32_t(plat::VK_F4);
 }
 
 }  // namespace vx

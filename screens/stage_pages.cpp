@@ -1,11 +1,12 @@
+#include "screens/stage_pages.h"
+
 #include "actors/enemy_table.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "display/drawing.h"
 #include "platform/platform.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 
@@ -90,6 +91,13 @@ void stageClearedFrame() {
             break;
     }
     endPage();
+}
+
+void resetStagePages() {
+    introTimer = 0;
+    clearedStep = 0;
+    clearedTimer = 0;
+    clearedLines = 0;
 }
 
 }  // namespace vx

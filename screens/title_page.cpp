@@ -1,13 +1,14 @@
+#include "screens/title_page.h"
+
 #include <cstring>
 
 #include "actors/enemies.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/random.h"
 #include "display/drawing.h"
 #include "hiscore/hiscores.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/random.h"
 #include "view/actor_view.h"
 #include "view/map_view.h"
 #include "view/starfield.h"
@@ -123,6 +124,10 @@ void titlePageFrame() {
     }
     for (int32_t i = 0; i < 6; ++i) pageText(180, 350 + 20 * i, kMenu[i]);
     endPage();
+}
+
+void resetTitlePage() {
+    titleCycle = 0;
 }
 
 }  // namespace vx

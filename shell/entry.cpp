@@ -1,9 +1,10 @@
 #include "shell/entry.h"
 
+#include "core/screen.h"
 #include "display/display.h"
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
-#include "shell/screen_state.h"
+#include "shell/frame_loop.h"
 #include "sound/sound_effects.h"
 
 namespace vx {

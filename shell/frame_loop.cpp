@@ -1,12 +1,18 @@
+#include "shell/frame_loop.h"
+
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "display/display.h"
 #include "platform/platform.h"
-#include "screens/pages.h"
+#include "screens/game_over_page.h"
+#include "screens/options_about_pages.h"
+#include "screens/redefine_keys_page.h"
+#include "screens/stage_pages.h"
+#include "screens/title_page.h"
 #include "shell/game_frame.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "world/stage_setup.h"
@@ -14,7 +20,6 @@
 
 namespace vx {
 
-int32_t GameScreen = SCREEN_RESET;
 uint32_t FrameDelay = 0;
 uint32_t FrameMark = 0;
 uint32_t FrameElapsed = 0;
@@ -122,7 +127,6 @@ void QuitProgram() {
 bool programQuitting() { return quitting; }
 
 void resetFrameLoopState() {
-    GameScreen = SCREEN_RESET;
     FrameDelay = FrameMark = FrameElapsed = 0;
     quitting = false;
 }

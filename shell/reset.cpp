@@ -4,18 +4,24 @@
 #include "actors/enemies.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "display/display.h"
 #include "hiscore/hiscores.h"
-#include "screens/pages.h"
+#include "screens/game_over_page.h"
+#include "screens/redefine_keys_page.h"
+#include "screens/stage_pages.h"
+#include "screens/title_page.h"
+#include "shell/frame_loop.h"
 #include "shell/game_frame.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
 #include "world/growth.h"
+#include "world/maze.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 
@@ -28,16 +34,22 @@ void resetAllState() {
     resetSoundState();
     resetWorldState();
     resetStageState();
+    resetMazeState();
     resetGrowthState();
     resetShipState();
+    resetShotState();
     resetEnemyState();
     resetEnemiesState();
     resetEffectState();
     resetStarfieldState();
     resetGameFrameState();
     resetStatusBarState();
-    resetPageState();
+    resetTitlePage();
+    resetStagePages();
+    resetGameOverPage();
+    resetRedefineKeysPage();
     resetHiscoreState();
+    resetGameScreen();
     resetFrameLoopState();
     seedRandom(1);
 }

@@ -1,28 +1,20 @@
 // Window procedure: records keys, joysticks and typed characters in the input
 // tables; the frame reads them. Escape during play is the only direct action.
-#include "shell/input.h"
+#include "shell/window_proc.h"
 
 #include <cstring>
 
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "platform/platform.h"
-#include "shell/game_status.h"
-#include "shell/screen_state.h"
+#include "shell/frame_loop.h"
 
 namespace vx {
 
 namespace {
 
-constexpr uint32_t kDefaultBindings[5][2] = {
-    {plat::VK_LEFT, plat::VK_NUMPAD4},
-    {plat::VK_RIGHT, plat::VK_NUMPAD6},
-    {plat::VK_UP, plat::VK_NUMPAD8},
-    {plat::VK_DOWN, plat::VK_NUMPAD5},
-    {plat::VK_CONTROL, plat::VK_DELETE},
-};
-
 constexpr uint32_t kPauseKey = 0x50;  // 'P'
-
-constexpr NameEditorRecord kNameEditorStart = {{'_'}, {}, 0, 0, 25};
 
 bool isFunctionKey(uint32_t k) { return k >= plat::VK_F1 && k <= plat::VK_F6; }
 
@@ -86,13 +78,6 @@ void joystickMoved(JoystickRecord& j, intptr_t lParam) {
 
 }  // namespace
 
-uint32_t KeyBindings[5][2];
-int32_t ActionHeld[5][2];
-int32_t FunctionKeyHeld[6];
-uint32_t LastKeyDown;
-JoystickRecord JoystickState[2];
-NameEditorRecord NameEditor = kNameEditorStart;
-
 void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const auto k = static_cast<uint32_t>(wParam);
     switch (message) {
@@ -125,36 +110,6 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     case plat::MM_JOY2BUTTONUP: JoystickState[1].fire = 0; break;
     default: break;
     }
-}
-
-void setDefaultKeyBindings() { std::memcpy(KeyBindings, kDefaultBindings, sizeof KeyBindings); }
-
-// The bindings hold the defaults from program start.
-namespace {
-[[maybe_unused]] const bool kBindingsAtStart = (setDefaultKeyBindings(), true);
-}
-
-bool actionActive(int32_t player, int32_t action) {
-    if (ActionHeld[action][player]) return true;
-    const JoystickRecord& j = JoystickState[player];
-    if (!j.present) return false;
-    switch (action) {
-    case ACTION_LEFT: return j.left;
-    case ACTION_RIGHT: return j.right;
-    case ACTION_THRUST: return j.up;
-    case ACTION_FULL_STOP: return j.down;
-    case ACTION_FIRE: return j.fire;
-    default: return false;
-    }
-}
-
-void resetInputState() {
-    setDefaultKeyBindings();
-    std::memset(ActionHeld, 0, sizeof ActionHeld);
-    std::memset(FunctionKeyHeld, 0, sizeof FunctionKeyHeld);
-    LastKeyDown = 0;
-    std::memset(JoystickState, 0, sizeof JoystickState);
-    NameEditor = kNameEditorStart;
 }
 
 }  // namespace vx

@@ -1,4 +1,5 @@
 // Spawning, steering, homing, landing and the outcome of every probe result.
+#include "actors/shots.h"
 #include "actors_test_support.h"
 
 namespace vx::testing {
@@ -492,6 +493,7 @@ TEST_F(OutcomeTest, HitByAShot) {
         resetEnemyState();
         resetEffectState();
         resetShipState();
+        resetShotState();
         putShip(0, 1000 * 16, 1000 * 16, 270);
         Score[1] = 0;
         ShotsHit[1] = 0;

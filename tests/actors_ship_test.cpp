@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "actors/shots.h"
 #include "actors_test_support.h"
 #include "platform/platform.h"
 
@@ -42,6 +43,7 @@ TEST_F(ShipTest, ThrustStepAndShotAtSmallHeadings) {
     } cases[] = {{357, 3, -1, 7, -1}, {3, 3, 0, 7, 0}, {270, 0, -4, 0, -8}, {180, -4, 0, -8, 0}};
     for (const auto& c : cases) {
         resetShipState();
+        resetShotState();
         putShip(0, 512 * 16, 512 * 16, c.heading);
         thrustTick[0] = 5;
         hold(ACTION_THRUST, true);
@@ -272,6 +274,7 @@ TEST_F(ShipTest, TouchingEachCellOnTheXAxis) {
     };
     for (const TouchCase& c : cases) {
         resetShipState();
+        resetShotState();
         clearTable(tankTable);
         clearTable(mineTable);
         Score[0] = 0;
@@ -312,6 +315,7 @@ TEST_F(ShipTest, InfestationUsesBothVelocitiesAfterTheBounce) {
 
     // Diagonal into growth to the right: the x bounce counts vy too.
     resetShipState();
+    resetShotState();
     setCell(6, 7, TILE_EMPTY);
     setCell(7, 6, TILE_GROWTH);
     putShip(0, 1600, 1600, 0);
@@ -517,6 +521,7 @@ TEST_F(ActorsTest, LossEdges) {
 
     // The last life puts the player out, with no energy.
     resetShipState();
+    resetShotState();
     Lives[0] = 0;
     Energy[0] = -3;
     checkShipLoss(0);
@@ -532,6 +537,7 @@ TEST_F(ActorsTest, LossEdges) {
 
     // Full Vrillox table: no record, count unchanged.
     resetShipState();
+    resetShotState();
     Lives[0] = 2;
     for (MapObject& v : vrilloxTable) v = {1, 1, 0, 5};
     vrilloxCount = 64;
@@ -543,6 +549,7 @@ TEST_F(ActorsTest, LossEdges) {
 
     // A healthy ship stays.
     resetShipState();
+    resetShotState();
     Energy[0] = 0;
     Infest[0] = 999;
     checkShipLoss(0);

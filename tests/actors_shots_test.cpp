@@ -1,5 +1,6 @@
 // Shots in flight: their lifetime, the ship's carry, the cells and ships they
 // hit, and the probe every enemy runs against them.
+#include "actors/shots.h"
 #include "actors_test_support.h"
 
 namespace vx::testing {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <set>
 
+#include "actors/shots.h"
 #include "actors_test_support.h"
 #include "platform/headless.h"
 #include "platform/headless_sound.h"
@@ -183,6 +184,7 @@ TEST_F(ActorSoundTest, EachEventRestartsItsEffect) {
         resetEnemyState();
         resetEffectState();
         resetShipState();
+        resetShotState();
         std::fill(mapCells, mapCells + mapWidth * mapHeight, uint8_t{TILE_EMPTY});
         GameScreen = SCREEN_PLAY;
         putShip(0, 1000 * 16, 1000 * 16, 0);

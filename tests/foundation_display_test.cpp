@@ -3,14 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/screen.h"
 #include "display/bitmap_loader.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "display/palette.h"
 #include "platform/headless.h"
 #include "shell/entry.h"
+#include "shell/frame_loop.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
 #include "tests/foundation_test_support.h"
 
 namespace vx {

@@ -2,11 +2,12 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "display/display.h"
 #include "platform/headless.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
+#include "shell/frame_loop.h"
 #include "sound/sound_effects.h"
 #include "tests/foundation_test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/random.h"
+#include "core/random.h"
 
 namespace vx {
 namespace {

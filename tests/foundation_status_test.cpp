@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "shell/reset.h"
 
 namespace vx {

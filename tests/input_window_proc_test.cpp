@@ -4,12 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
+#include "shell/frame_loop.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
+#include "shell/window_proc.h"
 
 namespace vx {
 namespace {

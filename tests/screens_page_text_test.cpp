@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "display/drawing.h"
-#include "platform/common/page_text_font.h"
+#include "platform/common/ttf_text.h"
 #include "screens/page_text.h"
 #include "tests/screens_test_support.h"
 

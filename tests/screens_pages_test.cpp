@@ -6,14 +6,20 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
+#include "screens/game_over_page.h"
+#include "screens/options_about_pages.h"
 #include "screens/page_text.h"
-#include "screens/pages.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "screens/redefine_keys_page.h"
+#include "screens/stage_pages.h"
+#include "screens/title_page.h"
+#include "shell/frame_loop.h"
+#include "shell/window_proc.h"
 #include "tests/screens_test_support.h"
 #include "tests/view_test_support.h"
 
@@ -264,7 +270,7 @@ TEST_F(StagePagesTest, ClearedPagePaysAndRevealsOnTime) {
 
 TEST_F(StagePagesTest, RoundBonusGrowsWithTheRound) {
     for (auto [round, bonus] : {std::pair{1, 1000}, {2, 1500}, {3, 2000}, {10, 5500}}) {
-        resetPageState();
+        resetStagePages();
         Round = round;
         Score[0] = Score[1] = 0;
         stageClearedFrame();

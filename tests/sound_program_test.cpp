@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "actors/shots.h"
+#include "core/random.h"
 #include "platform/headless.h"
 #include "platform/headless_sound.h"
 #include "shell/entry.h"
-#include "shell/random.h"
 #include "shell/reset.h"
 #include "sound/sound_effects.h"
 

@@ -7,7 +7,8 @@
 #include "actors/effects.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
 #include "tests/view_test_support.h"
 
 namespace vx {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "tests/view_test_support.h"
 #include "world/tile_map.h"
 

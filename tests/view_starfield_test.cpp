@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "tests/view_test_support.h"
 
 namespace vx {

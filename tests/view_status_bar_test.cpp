@@ -6,7 +6,7 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "tests/view_test_support.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/game_status.h"
+#include "core/screen.h"
 #include "display/display.h"
 #include "display/drawing.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/game_status.h"
+#include "shell/frame_loop.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
 #include "tests/screens_test_support.h"
 #include "world/tile_map.h"
 

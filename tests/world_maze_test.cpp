@@ -4,6 +4,7 @@
 
 #include "actors/player_ship.h"
 #include "tests/world_test_support.h"
+#include "world/maze.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 

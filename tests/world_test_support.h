@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "core/game_status.h"
+#include "core/random.h"
 #include "shell/reset.h"
 #include "world/tile_map.h"
 

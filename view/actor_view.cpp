@@ -3,9 +3,10 @@
 #include "actors/effects.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
+#include "core/screen.h"
 #include "display/drawing.h"
-#include "shell/game_status.h"
-#include "shell/screen_state.h"
 
 namespace vx {
 

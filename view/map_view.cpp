@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "core/game_status.h"
+#include "core/screen.h"
 #include "display/drawing.h"
-#include "shell/game_status.h"
-#include "shell/screen_state.h"
 #include "world/tile_map.h"
 
 namespace vx {

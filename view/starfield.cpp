@@ -1,11 +1,16 @@
 #include "view/starfield.h"
 
+#include <cstring>
+
 #include "actors/player_ship.h"
+#include "core/game_status.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "display/display.h"
-#include "shell/game_status.h"
-#include "shell/screen_state.h"
 
 namespace vx {
+
+Star starfield[kStarCount][2];
 
 namespace {
 
@@ -18,6 +23,16 @@ int32_t wrapSky(int32_t v) {
 }
 
 }  // namespace
+
+void initStarfield() {
+    for (auto& record : starfield) {
+        for (Star& star : record) {
+            star.x = random(16000);
+            star.y = random(16000);
+            star.layer = random(2);
+        }
+    }
+}
 
 void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player, int32_t split) {
     // The maze has no sky; the pages always have one.
@@ -70,5 +85,7 @@ void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player,
 
     if (locked == plat::Result::Ok) plat::unlock(target);
 }
+
+void resetStarfieldState() { std::memset(starfield, 0, sizeof starfield); }
 
 }  // namespace vx

@@ -2,8 +2,8 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/game_status.h"
 #include "display/drawing.h"
-#include "shell/game_status.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "core/game_status.h"
+#include "core/random.h"
 #include "world/tile_map.h"
 
 namespace vx {

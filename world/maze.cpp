@@ -1,11 +1,12 @@
+#include "world/maze.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
-#include "world/stage_setup.h"
+#include "core/game_status.h"
+#include "core/random.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -205,6 +206,15 @@ void stampBrush(int32_t x, int32_t y, uint8_t code) {
             if (cx >= 0 && cx < mapWidth) setCell(cx, cy, code);
         }
     }
+}
+
+void resetMazeState() {
+    mazeColumns = 0;
+    mazeRows = 0;
+    std::memset(mazeGrid, 0, sizeof mazeGrid);
+    std::memset(mazePath, 0, sizeof mazePath);
+    mazeHead = 0;
+    mazeWalks = 0;
 }
 
 }  // namespace vx

@@ -6,13 +6,15 @@
 #include "actors/effects.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "actors/ship_placement.h"
 #include "actors/shots.h"
+#include "core/game_status.h"
+#include "core/random.h"
 #include "platform/platform.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "shell/frame_loop.h"
 #include "view/starfield.h"
 #include "world/growth.h"
+#include "world/maze.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -165,12 +167,6 @@ void resetStageState() {
     invaderQuota = 0;
     invadersReleased = 0;
     shotLifetime = 0;
-    mazeColumns = 0;
-    mazeRows = 0;
-    std::memset(mazeGrid, 0, sizeof mazeGrid);
-    std::memset(mazePath, 0, sizeof mazePath);
-    mazeHead = 0;
-    mazeWalks = 0;
 }
 
 }  // namespace vx

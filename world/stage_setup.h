@@ -9,25 +9,8 @@ extern int32_t invaderQuota;
 extern int32_t invadersReleased;
 extern int32_t shotLifetime;
 
-// The coarse maze of stage 2: one maze cell stands for 8 x 8 map cells.
-struct MazeCell {
-    int32_t column;
-    int32_t row;
-};
-constexpr int kMazeGridSize = 65;
-constexpr int kMazePathSize = 10000;
-extern int32_t mazeColumns;
-extern int32_t mazeRows;
-extern uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];  // [column][row], 1 visited
-extern MazeCell mazePath[kMazePathSize];
-extern int32_t mazeHead;  // index of the last entry of mazePath
-extern int32_t mazeWalks;  // walks the last maze needed until one reached its end
-
 void setupStage();
 void buildTerrain();
-void buildMaze();
-void drawTileLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code);
-void stampBrush(int32_t x, int32_t y, uint8_t code);
 // A random empty cell at least 5 cells inside the map, for a tank or a mine.
 // Every draw counts; a success on the 10,000th draw is discarded.
 bool findEmptyCell(int32_t& x, int32_t& y);

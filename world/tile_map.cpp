@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "shell/random.h"
+#include "core/random.h"
 
 namespace vx {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/game_status.h"
+#include "core/random.h"
+#include "core/screen.h"
 #include "platform/headless.h"
 #include "shell/entry.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
 #include "tools/headless/monkey.h"

@@ -6,6 +6,7 @@
 #include "actors/effects.h"
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "actors/shots.h"
 #include "hiscore/hiscores.h"
 #include "world/tile_map.h"
 

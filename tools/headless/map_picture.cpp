@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "core/game_status.h"
 #include "display/display.h"
 #include "display/palette.h"
 #include "platform/platform.h"
-#include "shell/game_status.h"
 #include "view/map_view.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "actors/player_ship.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/screen.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "screens/pages.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/screen_state.h"
+#include "screens/game_over_page.h"
+#include "screens/stage_pages.h"
 
 namespace vx {
 

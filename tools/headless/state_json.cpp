@@ -9,9 +9,10 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
-#include "shell/screen_state.h"
+#include "core/game_status.h"
+#include "core/random.h"
+#include "core/screen.h"
+#include "shell/frame_loop.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 

@@ -40,7 +40,6 @@ struct NameEditorRecord {
 };
 extern NameEditorRecord NameEditor;
 
-void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void setDefaultKeyBindings();
 // Whether player p's action is on, by key or by joystick.
 bool actionActive(int32_t player, int32_t action);

@@ -1,4 +1,4 @@
-#include "shell/game_status.h"
+#include "core/game_status.h"
 
 #include "actors/player_ship.h"
 

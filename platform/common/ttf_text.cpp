@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/common/page_text_font.h"
+#include "platform/common/ttf_text.h"
 #include "platform/platform.h"
 
 namespace plat {

@@ -4,18 +4,33 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
-#include "shell/game_status.h"
-#include "shell/input.h"
-#include "shell/random.h"
+#include "actors/ship_placement.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
+#include "core/input_tables.h"
+#include "core/random.h"
 #include "sound/sound_effects.h"
 #include "world/tile_map.h"
 
 namespace vx {
+
+PlayerShipRecord PlayerShip[2];
+
+int32_t Energy[2] = {1000, 1000};
+int32_t Infest[2] = {0, 0};
+int32_t ShipDown[2] = {0, 0};
+int32_t fireLatch[2] = {0, 0};
+int32_t fireRepeat[2] = {0, 0};
+int32_t stopLatch[2] = {0, 0};
+int32_t thrustTick[2] = {0, 0};
+int32_t energyTick[2] = {0, 0};
+int32_t infestTick[2] = {0, 0};
 
 namespace {
 
@@ -269,6 +284,21 @@ void checkShipLoss(int32_t p) {
         }
     }
     if (Lives[p] < 0) Energy[p] = 0;
+}
+
+void resetShipState() {
+    std::memset(PlayerShip, 0, sizeof PlayerShip);
+    for (int p = 0; p < 2; ++p) {
+        Energy[p] = 1000;
+        Infest[p] = 0;
+        ShipDown[p] = 0;
+        fireLatch[p] = 0;
+        fireRepeat[p] = 0;
+        stopLatch[p] = 0;
+        thrustTick[p] = 0;
+        energyTick[p] = 0;
+        infestTick[p] = 0;
+    }
 }
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-// The screen state machine's value and the frame pacing it runs on.
+// The screen state machine's value: which handler the next frame runs.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,7 @@ enum : int32_t {
 };
 
 extern int32_t GameScreen;
-extern uint32_t FrameDelay;
-extern uint32_t FrameMark;
-extern uint32_t FrameElapsed;
 
-void RunFrame();
-void QuitProgram();
-// True once QuitProgram has run: no further frame may run.
-bool programQuitting();
-// GameScreen, the pacing values and the quit flag back to their start.
-void resetFrameLoopState();
+void resetGameScreen();
 
 }  // namespace vx
