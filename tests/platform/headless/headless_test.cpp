@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+namespace vx {
+namespace {
+
+TEST(HeadlessClock, WaitJumpsToTheDeadlineOnlyWhenBehind) {
+    plat::headless::reset();
+    EXPECT_EQ(plat::timeMs(), plat::headless::kClockStart);
+    plat::waitUntil(plat::timeMs(), 17);
+    EXPECT_EQ(plat::timeMs(), plat::headless::kClockStart + 17);
+    const uint32_t mark = plat::timeMs();
+    plat::headless::advanceClock(30);
+    plat::waitUntil(mark, 17);
+    EXPECT_EQ(plat::timeMs(), mark + 30);
+    plat::headless::setClock(0xFFFFFFFFu);
+    plat::waitUntil(0xFFFFFFFFu, 2);
+    EXPECT_EQ(plat::timeMs(), 1u);
+}
+
+TEST(HeadlessMessages, ScriptIsReleasedFrameByFrameInOrder) {
+    plat::headless::reset();
+    plat::headless::scriptMessage(1, {plat::WM_KEYDOWN, 0x41, 0});
+    plat::headless::scriptMessage(0, {plat::WM_CHAR, 0x42, 0});
+    plat::headless::scriptMessage(1, {plat::WM_KEYUP, 0x41, 0});
+    plat::Message m;
+    ASSERT_TRUE(plat::peekMessage());
+    ASSERT_TRUE(plat::getMessage(m));
+    EXPECT_EQ(m.message, plat::WM_CHAR);
+    EXPECT_FALSE(plat::peekMessage()) << "frame 0 may run now";
+    plat::Surface *primary, *back;
+    ASSERT_TRUE(plat::createDisplay(640, 480, &primary, &back));
+    ASSERT_EQ(plat::flip(), plat::Result::Ok);
+    ASSERT_TRUE(plat::peekMessage());
+    ASSERT_TRUE(plat::getMessage(m));
+    EXPECT_EQ(m.message, plat::WM_KEYDOWN);
+    ASSERT_TRUE(plat::getMessage(m));
+    EXPECT_EQ(m.message, plat::WM_KEYUP);
+    EXPECT_FALSE(plat::peekMessage());
+    plat::postQuitMessage(0);
+    ASSERT_TRUE(plat::peekMessage());
+    EXPECT_FALSE(plat::getMessage(m));
+    EXPECT_EQ(m.message, plat::WM_QUIT);
+    plat::headless::reset();
+}
+
+}  // namespace
+}  // namespace vx
