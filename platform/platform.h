@@ -190,6 +190,56 @@ struct ResourceData {
 };
 bool findResource(const char* name, const char* type, ResourceData* out);
 
+// ---------------------------------------------------------------- network
+// One link between two machines over UDP and IPv4: the host waits for one
+// peer, the other joins it. Reliable packets arrive once and in order;
+// unreliable ones may be lost, and one older than a packet already received
+// is dropped. Nothing from anyone but the connected peer is ever delivered.
+struct NetLink;
+
+enum class NetEventKind {
+    None,         // nothing within the time given
+    Connected,    // the peer is there: packets may flow
+    Received,     // a packet from the peer
+    Closed,       // the peer closed the link
+    Lost,         // nothing heard from the peer for 3 s
+    Refused,      // joining: the host already has its peer
+    Unreachable,  // joining: no answer from the host within 5 s
+};
+
+struct NetEvent {
+    NetEventKind kind = NetEventKind::None;
+    const uint8_t* data = nullptr;  // Received: valid until the next netService or netClose
+    size_t size = 0;
+    bool reliable = false;
+};
+
+struct NetStats {
+    uint64_t bytesSent, bytesReceived;  // UDP payloads, transport headers included
+    uint64_t packetsSent, packetsReceived;  // datagrams
+    uint32_t roundTripMs;  // mean over recent reliable traffic
+    uint32_t msSinceReceived;  // since the last packet netService delivered, or since connecting
+};
+
+constexpr uint16_t kNetDefaultPort = 27183;
+constexpr size_t kNetMaxPacketSize = size_t(5) << 20;  // larger packets are neither sent nor accepted
+
+// Waits for a peer on port (0: any free port) of every IPv4 address; null if the port cannot be had.
+NetLink* netHost(uint16_t port);
+// Starts connecting to host (a name or dotted address); null if the name does not resolve.
+NetLink* netJoin(const char* host, uint16_t port);
+// Sends, receives and returns the first event within timeoutMs.
+NetEvent netService(NetLink* link, uint32_t timeoutMs);
+// Queues a packet for the connected peer and sends it at once; false if not connected or too large.
+bool netSend(NetLink* link, const uint8_t* data, size_t size, bool reliable);
+NetStats netStats(NetLink* link);
+// The port the link's socket is bound to.
+uint16_t netLocalPort(const NetLink* link);
+// Says goodbye to the peer (waiting at most 1 s for what is queued to go), then frees the link.
+void netClose(NetLink* link);
+// This machine's IPv4 addresses but loopback, dotted, in out[0 .. max-1]; returns how many.
+int netLocalAddresses(char (*out)[16], int max);
+
 // ---------------------------------------------------------------- files
 // Writes an RGB picture (3 bytes a pixel, rows top-down) as a PNG file.
 bool writePng(const char* path, int width, int height, const uint8_t* rgb);

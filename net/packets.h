@@ -1,0 +1,106 @@
+// The packets of an online game and their bytes. Every packet comes from the
+// other machine, so decoding is strict: it takes only the one canonical form of
+// a packet, never reads past the end, and checks every count and frame number.
+// Decoding bytes and encoding the result gives back those very bytes.
+//
+// Bytes (varint: LEB128, 7 bits a byte, low first, shortest form only; u16,
+// u32, u64: little-endian). The first byte is the kind in its low four bits
+// and flags in its high four, zero unless the kind says otherwise.
+//   Hello   01 | u16 protocol | u8 role (0 host, 1 guest) | u8 length 1..32 | that many bytes 0x20..0x7E
+//   Start   02 | u32 seed | varint size <= 4 MiB | that many bytes
+//   Input   03, or 13 with a hash | varint first | u8 count <= 64 | varint zigzag(acked - first)
+//           | varint messages <= 32 * count | each message | with a hash: varint back | u64 hash
+//   Bye     04 | u8 reason (0 quit, 1 version mismatch)
+//   Desync  05 | varint frame | u64 hash
+// An input message is a tag byte (code index in the low three bits, the number
+// of frames since the previous message, or since first, in the high five; 31
+// there means 31 more given by a varint), then varint wParam, varint lParam.
+// Code indexes: 0 WM_KEYDOWN, 1 WM_KEYUP, 2 WM_CHAR, 3 MM_JOY1MOVE,
+// 4 MM_JOY1BUTTONDOWN, 5 MM_JOY1BUTTONUP, 6 WM_KILLFOCUS. The hash is of frame
+// min(acked, first + count) - 1 - back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vx {
+
+constexpr uint16_t kNetProtocolVersion = 1;
+constexpr size_t kNetMaxVersionLength = 32;
+constexpr size_t kNetMaxStartSize = size_t(4) << 20;
+constexpr uint32_t kNetMaxInputFrames = 64;
+constexpr uint32_t kNetMaxFrameMessages = 32;
+// Frame numbers stay below 2^31 (a year at 60 frames a second), so sums of
+// them never wrap.
+constexpr uint32_t kNetFrameLimit = uint32_t(1) << 31;
+
+enum class PacketKind : uint8_t { Hello = 1, Start = 2, Input = 3, Bye = 4, Desync = 5 };
+enum class NetRole : uint8_t { Host = 0, Guest = 1 };
+enum class ByeReason : uint8_t { Quit = 0, VersionMismatch = 1 };
+
+struct HelloPacket {
+    uint16_t protocol;
+    NetRole role;
+    char version[kNetMaxVersionLength + 1];  // NUL-terminated, 1..32 printable characters
+};
+
+// The host's start of the game: its seed and what the game is built from.
+struct StartPacket {
+    uint32_t seed;
+    const uint8_t* data;  // decoded: points into the bytes decoded
+    size_t size;
+};
+
+// The window messages one machine gave one frame, in order.
+struct FrameInput {
+    uint32_t count;
+    plat::Message messages[kNetMaxFrameMessages];
+};
+
+// The sender's own input for frames first .. first + count - 1. It names no
+// player: whoever receives it applies it to the sender's player.
+struct InputPacket {
+    uint32_t first;
+    uint32_t count;
+    uint32_t acked;  // frames of the receiver's input the sender holds without a gap, from frame 0
+    bool hasHash;
+    uint32_t hashFrame;  // below both acked and first + count: a frame both inputs of which it holds
+    uint64_t hash;
+    FrameInput frames[kNetMaxInputFrames];
+};
+
+struct ByePacket {
+    ByeReason reason;
+};
+
+// The frame whose hashes differed, and the sender's hash of it.
+struct DesyncPacket {
+    uint32_t frame;
+    uint64_t hash;
+};
+
+// One packet; only the member its kind names is meaningful.
+struct Packet {
+    PacketKind kind;
+    HelloPacket hello;
+    StartPacket start;
+    InputPacket input;
+    ByePacket bye;
+    DesyncPacket desync;
+};
+
+// Whether a window message may travel: one of the seven codes, with a key or
+// character in 1..255 (keys 1..254) and both parameters within 32 bits.
+bool isNetMessage(const plat::Message& message);
+
+// The bytes of a packet in out; false, with out empty, when it breaks a rule
+// above (the same rules decoding checks).
+bool encodePacket(const Packet& packet, std::vector<uint8_t>& out);
+
+// False for anything but the canonical bytes of a packet; out is then unspecified.
+bool decodePacket(const uint8_t* data, size_t size, Packet& out);
+
+}  // namespace vx

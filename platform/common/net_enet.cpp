@@ -1,0 +1,303 @@
+// The link between two machines on ENet. Channel 0 carries reliable packets,
+// channel 1 unreliable ones. A joining machine counts as connected only once
+// the host has welcomed it with the first reliable packet, so one that the host
+// turns away (it has its peer already) hears "refused", never "connected".
+#include <enet/enet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <net/if.h>
+
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kChannels = 2;
+constexpr enet_uint8 kReliableChannel = 0;
+constexpr enet_uint8 kUnreliableChannel = 1;
+// Room for the peer and for a few others being turned away at the same time.
+constexpr size_t kHostSlots = 4;
+// The connect request's data: a stray ENet program is turned away.
+constexpr enet_uint32 kConnectData = 0x56524C58;
+constexpr uint8_t kWelcome[4] = {'V', 'R', 'L', 'X'};
+// The reason a peer's disconnect carries; ENet's own timeouts carry 0.
+constexpr enet_uint32 kClosedData = 1;
+constexpr enet_uint32 kRefusedData = 2;
+constexpr enet_uint32 kConnectTimeoutMs = 5000;
+constexpr enet_uint32 kPeerTimeoutMs = 3000;
+constexpr uint32_t kCloseWaitMs = 1000;
+// netService hands over one event; those for others are answered and passed
+// over, this many at most in one call.
+constexpr int kMaxEventsPerService = 256;
+
+enum class State { Waiting, Connecting, Welcomed, Ended };
+
+uint32_t elapsedMs(Clock::time_point since) {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+bool startEnet() {
+    static const bool started = enet_initialize() == 0;
+    return started;
+}
+
+}  // namespace
+
+struct NetLink {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;  // the one we talk to: the host joined, or the first to join
+    bool hosting = false;
+    State state = State::Waiting;
+    ENetPacket* delivered = nullptr;  // the packet the last event pointed to
+    uint64_t bytesSent = 0, bytesReceived = 0, packetsSent = 0, packetsReceived = 0;
+    Clock::time_point started = Clock::now();
+    Clock::time_point lastReceived = started;
+};
+
+namespace {
+
+// ENet's counters are 32 bits: they are moved into ours as they grow.
+void collectCounts(NetLink* link) {
+    ENetHost* h = link->host;
+    link->bytesSent += h->totalSentData;
+    link->bytesReceived += h->totalReceivedData;
+    link->packetsSent += h->totalSentPackets;
+    link->packetsReceived += h->totalReceivedPackets;
+    h->totalSentData = h->totalReceivedData = h->totalSentPackets = h->totalReceivedPackets = 0;
+}
+
+void releaseDelivered(NetLink* link) {
+    if (link->delivered) enet_packet_destroy(link->delivered);
+    link->delivered = nullptr;
+}
+
+ENetHost* createHost(const ENetAddress* address, size_t slots) {
+    if (!startEnet()) return nullptr;
+    ENetHost* host = enet_host_create(address, slots, kChannels, 0, 0);
+    if (!host) return nullptr;
+    host->maximumPacketSize = kNetMaxPacketSize;
+    host->maximumWaitingData = 2 * kNetMaxPacketSize;
+    return host;
+}
+
+void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs) {
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, timeoutMs);
+}
+
+NetEvent welcomed(NetLink* link) {
+    setTimeout(link->peer, kPeerTimeoutMs);
+    // Input must never be held back: ENet's throttle would drop unreliable
+    // packets whenever the round trip grows.
+    enet_peer_throttle_configure(link->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    link->state = State::Welcomed;
+    link->lastReceived = Clock::now();
+    NetEvent event;
+    event.kind = NetEventKind::Connected;
+    return event;
+}
+
+NetEvent ended(NetLink* link, NetEventKind kind) {
+    link->state = State::Ended;
+    NetEvent event;
+    event.kind = kind;
+    return event;
+}
+
+// Whether the ENet event becomes the caller's; out is then what it sees.
+bool handle(NetLink* link, const ENetEvent& e, NetEvent& out) {
+    const bool ours = e.peer && e.peer == link->peer;
+    switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        if (ours) return false;  // joining: the welcome makes it connected
+        if (link->hosting && link->state == State::Waiting && e.data == kConnectData) {
+            link->peer = e.peer;
+            ENetPacket* welcome = enet_packet_create(kWelcome, sizeof kWelcome, ENET_PACKET_FLAG_RELIABLE);
+            if (!welcome || enet_peer_send(e.peer, kReliableChannel, welcome) < 0) {
+                if (welcome) enet_packet_destroy(welcome);
+                enet_peer_disconnect_now(e.peer, kRefusedData);
+                link->peer = nullptr;
+                return false;
+            }
+            out = welcomed(link);
+            enet_host_flush(link->host);
+            return true;
+        }
+        enet_peer_disconnect(e.peer, kRefusedData);
+        return false;
+    case ENET_EVENT_TYPE_RECEIVE:
+        if (ours && link->state == State::Connecting) {
+            const bool welcome = e.channelID == kReliableChannel && e.packet->dataLength == sizeof kWelcome &&
+                                 std::memcmp(e.packet->data, kWelcome, sizeof kWelcome) == 0;
+            enet_packet_destroy(e.packet);
+            if (!welcome) return false;  // unreliable packets racing the welcome
+            out = welcomed(link);
+            return true;
+        }
+        if (!ours || link->state != State::Welcomed) {
+            enet_packet_destroy(e.packet);
+            return false;
+        }
+        link->delivered = e.packet;
+        link->lastReceived = Clock::now();
+        out.kind = NetEventKind::Received;
+        out.data = e.packet->data;
+        out.size = e.packet->dataLength;
+        out.reliable = e.channelID == kReliableChannel;
+        return true;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (!ours || link->state == State::Ended) return false;
+        link->peer = nullptr;  // ENet has reset it
+        if (link->state == State::Connecting) {
+            out = ended(link, e.data == kRefusedData ? NetEventKind::Refused : NetEventKind::Unreachable);
+        } else {
+            out = ended(link, e.data == kClosedData ? NetEventKind::Closed : NetEventKind::Lost);
+        }
+        return true;
+    case ENET_EVENT_TYPE_NONE: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+NetLink* netHost(uint16_t port) {
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = createHost(&address, kHostSlots);
+    if (!host) return nullptr;
+    auto* link = new (std::nothrow) NetLink;
+    if (!link) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    link->host = host;
+    link->hosting = true;
+    return link;
+}
+
+NetLink* netJoin(const char* hostName, uint16_t port) {
+    ENetAddress address{};
+    if (!hostName || !startEnet() || enet_address_set_host(&address, hostName) != 0) return nullptr;
+    address.port = port;
+    ENetHost* host = createHost(nullptr, 1);
+    if (!host) return nullptr;
+    ENetPeer* peer = enet_host_connect(host, &address, kChannels, kConnectData);
+    auto* link = peer ? new (std::nothrow) NetLink : nullptr;
+    if (!link) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    setTimeout(peer, kConnectTimeoutMs);
+    link->host = host;
+    link->peer = peer;
+    link->state = State::Connecting;
+    enet_host_flush(host);
+    return link;
+}
+
+NetEvent netService(NetLink* link, uint32_t timeoutMs) {
+    NetEvent out;
+    if (!link) return out;
+    releaseDelivered(link);
+    const Clock::time_point start = Clock::now();
+    for (int turn = 0; turn < kMaxEventsPerService; ++turn) {
+        const uint32_t spent = elapsedMs(start);
+        ENetEvent e{};
+        const int got = enet_host_service(link->host, &e, spent < timeoutMs ? timeoutMs - spent : 0);
+        collectCounts(link);
+        if (got <= 0) break;  // nothing in time, or the socket failed: the silence then tells
+        if (handle(link, e, out)) return out;
+    }
+    // The welcome too must come within the time a connect has.
+    if (link->state == State::Connecting && elapsedMs(link->started) >= kConnectTimeoutMs) {
+        enet_peer_reset(link->peer);
+        link->peer = nullptr;
+        return ended(link, NetEventKind::Unreachable);
+    }
+    return out;
+}
+
+bool netSend(NetLink* link, const uint8_t* data, size_t size, bool reliable) {
+    if (!link || link->state != State::Welcomed || !link->peer || size > kNetMaxPacketSize) return false;
+    ENetPacket* packet =
+        enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
+    if (!packet) return false;
+    if (enet_peer_send(link->peer, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    enet_host_flush(link->host);
+    collectCounts(link);
+    return true;
+}
+
+NetStats netStats(NetLink* link) {
+    NetStats stats{};
+    if (!link) return stats;
+    collectCounts(link);
+    stats.bytesSent = link->bytesSent;
+    stats.bytesReceived = link->bytesReceived;
+    stats.packetsSent = link->packetsSent;
+    stats.packetsReceived = link->packetsReceived;
+    stats.roundTripMs = link->peer ? link->peer->roundTripTime : 0;
+    stats.msSinceReceived = elapsedMs(link->lastReceived);
+    return stats;
+}
+
+uint16_t netLocalPort(const NetLink* link) {
+    ENetAddress address{};
+    if (!link || enet_socket_get_address(link->host->socket, &address) != 0) return 0;
+    return address.port;
+}
+
+void netClose(NetLink* link) {
+    if (!link) return;
+    releaseDelivered(link);
+    if (link->state == State::Welcomed && link->peer) {
+        enet_peer_disconnect_later(link->peer, kClosedData);
+        const Clock::time_point start = Clock::now();
+        for (int turn = 0; turn < kMaxEventsPerService; ++turn) {
+            const uint32_t spent = elapsedMs(start);
+            if (spent >= kCloseWaitMs) break;
+            ENetEvent e{};
+            if (enet_host_service(link->host, &e, kCloseWaitMs - spent) <= 0) break;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == link->peer) break;
+        }
+    } else if (link->state == State::Connecting && link->peer) {
+        enet_peer_disconnect_now(link->peer, kClosedData);
+    }
+    enet_host_destroy(link->host);
+    delete link;
+}
+
+int netLocalAddresses(char (*out)[16], int max) {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return 0;
+    int count = 0;
+    for (const ifaddrs* a = list; a && count < max; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP) ||
+            (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        char text[16] = {};
+        if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) continue;
+        bool seen = false;
+        for (int i = 0; i < count; ++i) seen = seen || std::strcmp(out[i], text) == 0;
+        if (!seen) std::memcpy(out[count++], text, sizeof text);
+    }
+    freeifaddrs(list);
+    return count;
+}
+
+}  // namespace plat
