@@ -107,3 +107,44 @@ write("bitmap", "header108.bmp",
 # More colours than the palette has: the palette takes 256, the bitmap is refused.
 write("bitmap", "used300.bmp",
       bitmap(4, 2, 8, palette + palette[:44], lambda x, y: 255 - x - y, used=300))
+
+
+# ---------------------------------------------------------------- network packets
+def varint(v):
+    out = b""
+    while v >= 0x80:
+        out += bytes((v & 0x7F | 0x80,))
+        v >>= 7
+    return out + bytes((v,))
+
+
+def zigzag(v):
+    return v << 1 if v >= 0 else (-v - 1) << 1 | 1
+
+
+# Messages as (frame offset, code index, wParam, lParam), in frame order.
+def input_packet(first, count, acked, messages, hash_back=None, hash_value=0):
+    body = varint(first) + bytes((count,)) + varint(zigzag(acked - first)) + varint(len(messages))
+    previous = 0
+    for frame, code, wparam, lparam in messages:
+        step = frame - previous
+        previous = frame
+        body += bytes((min(step, 31) << 3 | code,))
+        if step >= 31:
+            body += varint(step - 31)
+        body += varint(wparam) + varint(lparam)
+    if hash_back is None:
+        return b"\x03" + body
+    return b"\x13" + body + varint(hash_back) + struct.pack("<Q", hash_value)
+
+
+write("net", "hello.bin", b"\x01" + struct.pack("<HBB", 1, 1, 5) + b"1.0.0")
+write("net", "start.bin", b"\x02" + struct.pack("<I", 0xDEADBEEF) + varint(40) + bytes(range(40)))
+write("net", "input_empty.bin", input_packet(12000, 8, 11999, []))
+write("net", "input_keys.bin",
+      input_packet(300, 3, 298, [(0, 0, 0x25, 0x004B0001), (0, 2, 0x41, 1), (2, 1, 0x25, 0xC04B0001)]))
+write("net", "input_pad_hash.bin",
+      input_packet(5, 40, 20, [(0, 3, 0, 0x00800100), (1, 4, 1, 0), (35, 5, 0, 0), (39, 6, 0, 0)],
+                   hash_back=4, hash_value=0x0123456789ABCDEF))
+write("net", "bye.bin", b"\x04\x00")
+write("net", "desync.bin", b"\x05" + varint(200) + struct.pack("<Q", 0xAABBCCDDEEFF0011))
