@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/net_test_support.h"
+#include "tests/tools/netem/test_support.h"
 
 namespace vx {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tests/net_test_support.h"
+#include "tests/tools/netem/test_support.h"
 
 namespace vx {
 namespace {
