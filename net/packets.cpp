@@ -17,6 +17,8 @@ constexpr uint32_t kCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
 constexpr uint8_t kHashFlag = 0x10;
 constexpr uint32_t kStepEscape = 31;
 constexpr uint64_t kMax32 = 0xFFFFFFFF;
+// The largest start packet still goes through the link.
+static_assert(kNetMaxStartSize + 16 <= plat::kNetMaxPacketSize);
 
 int codeIndex(uint32_t code) {
     for (uint32_t i = 0; i < kCodeCount; ++i)

@@ -210,22 +210,23 @@ TEST(NetemRelay, JitterReordersAsTheGeneratorSays) {
 }
 
 TEST(NetemRelay, EndsByItselfWhenItsTimeIsUpOrNothingComes) {
+    struct Case {
+        const char* option;
+        const char* value;
+        double atLeastMs;
+        const char* says;
+    };
+    const Case cases[] = {{"--seconds", "1", 990, "stopped: its time was up"},
+                          {"--idle", "0.5", 490, "stopped: nothing came for the idle time"}};
     UdpSocket server;
-    {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
         const Clock::time_point start = Clock::now();
-        Netem relay({"--forward", "127.0.0.1:" + std::to_string(server.port()), "--seconds", "1"});
+        Netem relay({"--forward", "127.0.0.1:" + std::to_string(server.port()), c.option, c.value});
         ASSERT_NE(relay.port(), 0);
         ASSERT_TRUE(relay.waitForExit(5000));
-        EXPECT_GE(msSince(start), 990);
-        EXPECT_NE(relay.rest().find("stopped: its time was up"), std::string::npos);
-    }
-    {
-        const Clock::time_point start = Clock::now();
-        Netem relay({"--forward", "127.0.0.1:" + std::to_string(server.port()), "--idle", "0.5"});
-        ASSERT_NE(relay.port(), 0);
-        ASSERT_TRUE(relay.waitForExit(5000));
-        EXPECT_GE(msSince(start), 490);
-        EXPECT_NE(relay.rest().find("stopped: nothing came for the idle time"), std::string::npos);
+        EXPECT_GE(msSince(start), c.atLeastMs);
+        EXPECT_NE(relay.rest().find(c.says), std::string::npos);
     }
 }
 
