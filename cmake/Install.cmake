@@ -1,8 +1,11 @@
 # Installation and the Debian package.
 #
 # bin/vrillox is the launcher: it starts the game in the game's data directory,
-# so the game itself lives beside it in libexec, off the PATH.
+# so the game itself lives beside it in libexec, off the PATH. The Debian
+# package puts the launcher in /usr/games, where Debian keeps its games.
 include(GNUInstallDirs)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 
 set(VRILLOX_APP_ID io.github.vrillox.Vrillox)
 set(VRILLOX_RELEASE_DATE 2026-12-18)
@@ -16,12 +19,35 @@ configure_file(packaging/vrillox.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/$
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${VRILLOX_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The manual page and the package's changelog, compressed as Debian wants them:
+# at the highest level and without a name or time stamp, so the bytes depend
+# on the text alone.
+set(VRILLOX_COMPRESSED_DOCS)
+foreach(doc IN ITEMS vrillox.6 changelog)
+  set(copy ${CMAKE_BINARY_DIR}/packaging/${doc})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${doc} ${copy}
+    COMMAND ${GZIP_PROGRAM} -9nf ${copy}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc}
+    VERBATIM)
+  list(APPEND VRILLOX_COMPRESSED_DOCS ${copy}.gz)
+endforeach()
+add_custom_target(vrillox-docs ALL DEPENDS ${VRILLOX_COMPRESSED_DOCS})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vrillox.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# scripts/play.sh starts the built game through the launcher too, so that a
+# game played from a clone keeps its files where the installed one does.
+string(REPLACE "'" "'\\''" VRILLOX_BINARY "${CMAKE_BINARY_DIR}/vrillox")
+configure_file(packaging/vrillox-launcher.sh.in ${CMAKE_BINARY_DIR}/vrillox-launcher @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # The launcher and the desktop entry hold absolute paths, so they are made at
 # install time, when the prefix is known (--prefix, or /usr in the package).
+# @BINDIR@ is where the launcher goes.
 set(VRILLOX_INSTALL_TIME_CODE [=[
   set(packaging_source "@CMAKE_SOURCE_DIR@/packaging")
-  set(packaging_work "@CMAKE_BINARY_DIR@/packaging/install")
-  set(BINDIR "@CMAKE_INSTALL_BINDIR@")
+  set(BINDIR "@BINDIR@")
   set(LIBEXECDIR "@CMAKE_INSTALL_LIBEXECDIR@")
   set(DATADIR "@CMAKE_INSTALL_DATADIR@")
   foreach(dir IN ITEMS BINDIR LIBEXECDIR DATADIR)
@@ -29,6 +55,10 @@ set(VRILLOX_INSTALL_TIME_CODE [=[
       set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
     endif()
   endforeach()
+  # A scratch directory of its own for each destination: installs from one
+  # build tree may run at once (the tests install and package side by side).
+  string(MD5 destination "$ENV{DESTDIR}${BINDIR}")
+  set(packaging_work "@CMAKE_BINARY_DIR@/packaging/install/${destination}")
   set(VRILLOX_APP_ID "@VRILLOX_APP_ID@")
   set(VRILLOX_LAUNCHER "${BINDIR}/vrillox")
   set(VRILLOX_BINARY "${LIBEXECDIR}/vrillox/vrillox")
@@ -40,11 +70,21 @@ set(VRILLOX_INSTALL_TIME_CODE [=[
   configure_file("${packaging_source}/vrillox.desktop.in" "${packaging_work}/${VRILLOX_APP_ID}.desktop" @ONLY)
   file(INSTALL DESTINATION "${BINDIR}" TYPE PROGRAM FILES "${packaging_work}/vrillox")
   file(INSTALL DESTINATION "${DATADIR}/applications" TYPE FILE FILES "${packaging_work}/${VRILLOX_APP_ID}.desktop")
+  file(REMOVE_RECURSE "${packaging_work}")
 ]=])
-string(CONFIGURE "${VRILLOX_INSTALL_TIME_CODE}" VRILLOX_INSTALL_TIME_CODE @ONLY)
-install(CODE "${VRILLOX_INSTALL_TIME_CODE}")
+# A plain install has the launcher in bin; only the package asks for the
+# component that puts it in games instead.
+set(BINDIR ${CMAKE_INSTALL_BINDIR})
+string(CONFIGURE "${VRILLOX_INSTALL_TIME_CODE}" code @ONLY)
+install(CODE "${code}" COMPONENT launcher)
+set(BINDIR games)
+string(CONFIGURE "${VRILLOX_INSTALL_TIME_CODE}" code @ONLY)
+install(CODE "${code}" COMPONENT debian_launcher EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL game debian_launcher)
 set(CPACK_PACKAGE_NAME vrillox)
 set(CPACK_PACKAGE_VENDOR "Vrillox developers")
 set(CPACK_PACKAGE_CONTACT "Vrillox developers <vrillox@example.org>")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks what a desktop sees: the files in
 # their places, the desktop entry, the metainfo and the icon, and the launcher,
-# which makes the data directory and starts the game in it.
+# which makes the data directory and starts the game in it, except for --help
+# and --version.
 set -euo pipefail
 cmake=$1
 build=$2
@@ -30,7 +31,8 @@ metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 icon=$prefix/share/icons/hicolor/256x256/apps/$app_id.png
 [[ -x $launcher ]] || fail "no launcher at $launcher"
 [[ -x $game ]] || fail "no game at $game"
-for file in "$entry" "$metainfo" "$icon"; do
+for file in "$entry" "$metainfo" "$icon" "$prefix/share/man/man6/vrillox.6.gz" \
+    "$prefix/share/doc/vrillox/copyright" "$prefix/share/doc/vrillox/changelog.gz"; do
     [[ -f $file ]] || fail "not installed: $file"
 done
 ((failures == 0)) || exit 1
@@ -57,7 +59,13 @@ height=$(( (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[
 [[ "$width x $height" == "256 x 256" ]] || fail "icon is $width x $height"
 
 # The launcher's data directory: XDG_DATA_HOME when it is absolute, else the
-# default under HOME. --version makes the game end at once, in that directory.
+# default under HOME. A copy of the installed launcher starts a stand-in for the
+# game, which prints where it runs and its arguments.
+printf '#!/bin/sh\necho "$PWD" "$@"\n' >"$work/fake-game"
+chmod +x "$work/fake-game"
+sed "s|^game='$game'\$|game='$work/fake-game'|" "$launcher" >"$work/launcher"
+chmod +x "$work/launcher"
+grep -qx "game='$work/fake-game'" "$work/launcher" || fail "the launcher does not start $game"
 # XDG_DATA_HOME | HOME | directory expected
 cases=(
     "$work/xdg|$work/home1|$work/xdg/vrillox"
@@ -70,23 +78,59 @@ for entry_case in "${cases[@]}"; do
     IFS='|' read -r xdg home expected <<<"$entry_case"
     mkdir -p "$home"
     if [[ $xdg == unset ]]; then
-        output=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home" "$launcher" --version) || fail "launcher failed with XDG_DATA_HOME unset"
+        output=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home" "$work/launcher" one 'two words') || fail "launcher failed with XDG_DATA_HOME unset"
     else
-        output=$(cd "$work/elsewhere" && XDG_DATA_HOME=$xdg HOME="$home" "$launcher" --version) || fail "launcher failed with XDG_DATA_HOME='$xdg'"
+        output=$(cd "$work/elsewhere" && XDG_DATA_HOME=$xdg HOME="$home" "$work/launcher" one 'two words') || fail "launcher failed with XDG_DATA_HOME='$xdg'"
     fi
-    [[ $output == "vrillox "* ]] || fail "launcher did not run the game (XDG_DATA_HOME='$xdg'): $output"
+    [[ $output == "$expected one two words" ]] || fail "launcher started the game as '$output', expected in $expected (XDG_DATA_HOME='$xdg')"
     [[ -d $expected ]] || fail "launcher did not create $expected (XDG_DATA_HOME='$xdg')"
     [[ $(stat -c %a "$expected") == 700 ]] || fail "$expected is not private to the user"
 done
 [[ ! -e $work/elsewhere/relative ]] || fail "a relative XDG_DATA_HOME was used"
 
-# A data directory that cannot be made stops the launcher with a message.
+# Without a data directory the launcher stops with a message and no game.
 touch "$work/not-a-directory"
-rc=0
-XDG_DATA_HOME=$work/not-a-directory "$launcher" --version >"$work/out" 2>"$work/err" || rc=$?
-[[ $rc != 0 ]] || fail "launcher succeeded without its data directory"
-[[ ! -s $work/out ]] || fail "launcher started the game without its data directory"
-grep -q "cannot create" "$work/err" || fail "launcher gave no reason: $(cat "$work/err")"
+# environment | message expected
+cases=(
+    "XDG_DATA_HOME=$work/not-a-directory|cannot create $work/not-a-directory/vrillox"
+    "HOME=$work/not-a-directory|cannot create $work/not-a-directory/.local/share/vrillox"
+    "-u HOME|neither XDG_DATA_HOME nor HOME is set"
+)
+for entry_case in "${cases[@]}"; do
+    IFS='|' read -r setting message <<<"$entry_case"
+    rc=0
+    # shellcheck disable=SC2086 # the setting is one or two words for env
+    env -u XDG_DATA_HOME $setting "$work/launcher" one >"$work/out" 2>"$work/err" || rc=$?
+    [[ $rc == 1 ]] || fail "launcher exited $rc with $setting, expected 1"
+    [[ ! -s $work/out ]] || fail "launcher started the game with $setting"
+    # The last line is the launcher's own; mkdir may explain before it.
+    [[ $(tail -n 1 "$work/err") == "vrillox: $message" ]] || fail "launcher said '$(cat "$work/err")' with $setting"
+done
+
+# --help and --version go straight to the installed game, which answers them
+# without a file: nothing is made, even where no data directory could be.
+# environment the launcher gets
+settings=(
+    "XDG_DATA_HOME=$work/none/xdg HOME=$work/none/home"
+    "-u XDG_DATA_HOME HOME=$work/none/home"
+    "-u XDG_DATA_HOME -u HOME"
+    "XDG_DATA_HOME=$work/not-a-directory"
+)
+mkdir "$work/empty"
+for setting in "${settings[@]}"; do
+    for args in --help --version "-x --help extra" "--fullscreen --version"; do
+        rc=0
+        # shellcheck disable=SC2086 # settings and arguments are words
+        (cd "$work/empty" && env $setting "$launcher" $args) >"$work/out" 2>"$work/err" || rc=$?
+        [[ $rc == 0 ]] || fail "launcher $args exited $rc with $setting: $(cat "$work/err")"
+        [[ ! -s $work/err ]] || fail "launcher $args wrote to stderr with $setting: $(cat "$work/err")"
+        # shellcheck disable=SC2086
+        cmp -s "$work/out" <("$game" $args) || fail "launcher $args did not print what the game prints ($setting)"
+        [[ -s $work/out ]] || fail "launcher $args printed nothing ($setting)"
+    done
+done
+[[ ! -e $work/none ]] || fail "--help or --version made $(find "$work/none" | tr '\n' ' ')"
+[[ -z $(ls -A "$work/empty") ]] || fail "--help or --version wrote into the working directory: $(ls -A "$work/empty")"
 
 # The real start: under Xvfb, from an unrelated directory, with an argument the
 # game ignores; the game must run in the data directory until F6 ends it.
