@@ -41,7 +41,8 @@ mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 # The display's authority file, for the game inside.
 cp "$XAUTHORITY" "$root/tmp/xauthority"
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# /usr/games is on the PATH of Debian's users, as here.
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root "$@"; }
 in_root apt-get update -q
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb"
 echo "--- installed: $(in_root dpkg-query -W -f='${Package} ${Version}' vrillox)"
@@ -49,9 +50,10 @@ echo "--- depends: $(in_root dpkg-query -W -f='${Depends}' vrillox)"
 version=$(in_root vrillox --version)
 echo "--- vrillox --version: $version"
 [[ $version == "vrillox "* ]]
+[[ ! -e $root/root/.local/share/vrillox ]] || { echo "FAIL: vrillox --version made the data directory" >&2; exit 1; }
 
 # chroot, env, the launcher and the game all exec in turn: one process id.
-chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority /usr/bin/vrillox &
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority /usr/games/vrillox &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 timeout 20 xdotool search --sync --pid "$pid" >/dev/null || { echo "FAIL: no window" >&2; exit 1; }

@@ -28,7 +28,9 @@ cp "$source/scripts/play.sh" "$clone/scripts/"
 printf '#!/bin/sh\necho setup >>"%s"\n' "$work/log" >"$clone/scripts/setup.sh"
 printf '#!/bin/sh\necho "game $PWD $*" >>"%s"\n' "$work/log" >"$work/fake-game"
 sed "s|^game='$build/vrillox'\$|game='$work/fake-game'|" "$build/vrillox-launcher" >"$clone/build/vrillox-launcher"
-chmod +x "$clone/scripts/setup.sh" "$work/fake-game" "$clone/build/vrillox-launcher"
+# The game the build makes, too: started directly, it would play in the clone.
+cp "$work/fake-game" "$clone/build/vrillox"
+chmod +x "$clone/scripts/setup.sh" "$work/fake-game" "$clone/build/vrillox-launcher" "$clone/build/vrillox"
 grep -qx "game='$work/fake-game'" "$clone/build/vrillox-launcher" || fail "build/vrillox-launcher does not start $build/vrillox"
 find "$clone" | sort >"$work/before"
 
