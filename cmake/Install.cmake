@@ -22,15 +22,16 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${VRILLOX_APP_ID}.metainfo.xml
 # The manual page and the package's changelog, compressed as Debian wants them:
 # at the highest level and without a name or time stamp, so the bytes depend
 # on the text alone.
+configure_file(packaging/vrillox.6.in ${CMAKE_BINARY_DIR}/packaging/vrillox.6 @ONLY)
+configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog COPYONLY)
 set(VRILLOX_COMPRESSED_DOCS)
 foreach(doc IN ITEMS vrillox.6 changelog)
-  set(copy ${CMAKE_BINARY_DIR}/packaging/${doc})
-  add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${doc} ${copy}
-    COMMAND ${GZIP_PROGRAM} -9nf ${copy}
-    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${doc}
+  set(text ${CMAKE_BINARY_DIR}/packaging/${doc})
+  add_custom_command(OUTPUT ${text}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${text}
+    DEPENDS ${text}
     VERBATIM)
-  list(APPEND VRILLOX_COMPRESSED_DOCS ${copy}.gz)
+  list(APPEND VRILLOX_COMPRESSED_DOCS ${text}.gz)
 endforeach()
 add_custom_target(vrillox-docs ALL DEPENDS ${VRILLOX_COMPRESSED_DOCS})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/vrillox.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
