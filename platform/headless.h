@@ -11,8 +11,8 @@
 
 namespace plat::headless {
 
-// Back to the start: clock, queue, script, frames, boxes, hooks, failures, and
-// the sound device with its log.
+// Back to the start: clock, queue, script, frames, boxes, hooks, failures, call
+// counts, and the sound device with its log.
 void reset();
 
 // The virtual clock only moves when waitUntil reaches a deadline or when told;
@@ -55,6 +55,29 @@ struct RecordedBox {
     std::string caption;
 };
 const std::vector<RecordedBox>& messageBoxes();
+
+// Test seam: the lines of the last text pass as textOut drew them (the
+// characters up to count or a NUL; empty lines are left out), with the text
+// colour and font cell in force. Each beginText starts a new list (a reset
+// does not clear it).
+struct TextLine {
+    int x;
+    int y;
+    std::string text;
+    uint8_t red, green, blue;
+    int cellHeight;
+    int cellWidth;
+};
+const std::vector<TextLine>& lastTextPass();
+
+// Test seam: how often the calls a run makes only once, at its end, were made.
+struct EndOfRunCalls {
+    int displayReleases;
+    int joystickReleases[2];
+    int cursorShows;
+    int quitPosts;
+};
+const EndOfRunCalls& endOfRunCalls();
 
 // Resource overrides for findResource (both backends): hidden, or replaced by
 // data that must outlive its use.

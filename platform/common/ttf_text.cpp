@@ -284,7 +284,7 @@ void closePageText() {
     text.blends.clear();
 }
 
-void beginText(Surface* target, int cellHeight, int cellWidth) {
+void ttfBeginText(Surface* target, int cellHeight, int cellWidth) {
     text.target = nullptr;
     text.pixels = nullptr;
     text.font = nullptr;
@@ -314,14 +314,14 @@ void beginText(Surface* target, int cellHeight, int cellWidth) {
     text.height = surfaceHeight(target);
 }
 
-void setTextColour(uint8_t red, uint8_t green, uint8_t blue) {
+void ttfSetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
     text.red = red;
     text.green = green;
     text.blue = blue;
     text.colourDirty = true;
 }
 
-void textOut(int x, int y, const char* s, int count) {
+void ttfTextOut(int x, int y, const char* s, int count) {
     if (!text.target || !s || count <= 0) return;
     const std::string line(s, strnlen(s, size_t(count)));
     if (line.empty()) return;
@@ -348,7 +348,7 @@ void textOut(int x, int y, const char* s, int count) {
     }
 }
 
-void endText() {
+void ttfEndText() {
     if (text.target) unlock(text.target);
     text.target = nullptr;
     text.pixels = nullptr;

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace plat {
+
+// The renderer behind beginText, setTextColour, textOut and endText: each
+// backend's versions of those pass their calls on to these.
+void ttfBeginText(Surface* target, int cellHeight, int cellWidth);
+void ttfSetTextColour(uint8_t red, uint8_t green, uint8_t blue);
+void ttfTextOut(int x, int y, const char* text, int count);
+void ttfEndText();
 
 // Face files in order of preference: the requested face when the user has it,
 // then our packaged faces, then whatever fontconfig offers for sans-serif.

@@ -39,6 +39,7 @@ struct HeadlessState {
     bool windowFails = false;
     bool displayFails = false;
     int joysticksAttached = 0;
+    headless::EndOfRunCalls endOfRun{};
 };
 HeadlessState state;
 
@@ -63,7 +64,9 @@ bool createWindow(const char*, WindowProcedure procedure) {
 }
 
 void destroyWindow() { state.procedure = nullptr; }
-void showCursor(bool) {}
+void showCursor(bool show) {
+    if (show) ++state.endOfRun.cursorShows;
+}
 
 bool peekMessage() {
     openFrame();
@@ -88,6 +91,7 @@ void dispatchMessage(const Message& message) {
 }
 
 void postQuitMessage(int exitCode) {
+    ++state.endOfRun.quitPosts;
     state.quitPosted = true;
     state.exitCode = exitCode;
 }
@@ -108,7 +112,9 @@ void waitUntil(uint32_t mark, uint32_t delay) {
 // ---------------------------------------------------------------- joysticks
 
 bool captureJoystick(int index) { return index >= 0 && index < state.joysticksAttached; }
-void releaseJoystick(int) {}
+void releaseJoystick(int index) {
+    if (index >= 0 && index < 2) ++state.endOfRun.joystickReleases[index];
+}
 
 // ---------------------------------------------------------------- display
 
@@ -120,6 +126,7 @@ bool createDisplay(int width, int height, Surface** primary, Surface** backBuffe
 }
 
 void releaseDisplay() {
+    ++state.endOfRun.displayReleases;
     releaseSurface(state.primary);
     releaseSurface(state.backBuffer);
     state.primary = state.backBuffer = nullptr;
@@ -185,6 +192,8 @@ void setDisplayFails(bool fails) { state.displayFails = fails; }
 void setJoysticksAttached(int count) { state.joysticksAttached = count; }
 
 const std::vector<RecordedBox>& messageBoxes() { return state.boxes; }
+
+const EndOfRunCalls& endOfRunCalls() { return state.endOfRun; }
 
 }  // namespace headless
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/game_status.h"
 #include "core/input_tables.h"
@@ -20,7 +21,9 @@ namespace {
 
 using testing::colourIn;
 using testing::inkIn;
+using testing::PageLine;
 using testing::white;
+using testing::whiteLine;
 
 void keyDown(uint32_t key) { WindowProc(plat::WM_KEYDOWN, key, 0); }
 void type(const std::string& text) {
@@ -127,6 +130,101 @@ TEST_F(GameOverPageTest, BothPlayersWithEqualScores) {
     EXPECT_STREQ(teamTable.entries[0].name, "");
     EXPECT_EQ(teamTable.entries[0].score, 10000);
     EXPECT_STREQ(teamTable.entries[1].name, "Space Team");
+}
+
+struct Statistics {
+    int32_t score, fired, hit;
+    const char *scoreField, *firedField, *hitField, *ratioField;  // worked out by hand
+};
+
+struct StatisticsCase {
+    const char* name;
+    int32_t players;
+    Statistics player[2];
+};
+
+std::ostream& operator<<(std::ostream& out, const StatisticsCase& c) { return out << c.name; }
+
+class GameOverStatisticsTest : public GameOverPageTest, public ::testing::WithParamInterface<StatisticsCase> {};
+
+// Scores that enter no table, so the page runs straight through to its last step.
+TEST_P(GameOverStatisticsTest, ExactLinesWhileWaitingForEscape) {
+    const StatisticsCase& c = GetParam();
+    PlayerCount = c.players;
+    for (int p = 0; p < 2; ++p) {
+        Score[p] = c.player[p].score;
+        ShotsFired[p] = c.player[p].fired;
+        ShotsHit[p] = c.player[p].hit;
+    }
+    LastKeyDown = 0;
+    while (gameOverStep != 5) frame();
+    frame();
+    std::vector<PageLine> expected = {{200, 130, "G A M E - O V E R"}, {190, 440, "ESCAPE to continue..."}};
+    for (int p = 0; p < c.players; ++p) {
+        const Statistics& s = c.player[p];
+        const int y = 160 + 50 * p;
+        expected.insert(expected.end(), {
+            {120, y, p == 0 ? "Score Player 1:" : "Score Player 2:"},
+            {410, y, s.scoreField},
+            {50, y + 20, "Shots fired/hit/ratio:"},
+            {300, y + 20, s.firedField},
+            {400, y + 20, s.hitField},
+            {500, y + 20, s.ratioField},
+            {545, y + 20, "%"},
+        });
+    }
+    testing::expectTextPass(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GameOverStatisticsTest,
+    ::testing::Values(
+        // 83 of 250 is 33.2 %; 7 of 7 is 100 %.
+        StatisticsCase{"TwoPlayers", 2,
+                       {{123, 250, 83, "0001230", "00250", "00083", "033"},
+                        {456, 7, 7, "0004560", "00007", "00007", "100"}}},
+        // Six digits of shots show their last five; 5 of 123456 is 0 %.
+        StatisticsCase{"OnePlayerManyShots", 1,
+                       {{0, 123456, 5, "0000000", "23456", "00005", "000"}, {0, 0, 0, "", "", "", ""}}},
+        // No shot fired is 0 %; 2 of 3 is 66.7 %, cut to 66.
+        StatisticsCase{"NoShotAndTwoThirds", 2,
+                       {{99, 0, 0, "0000990", "00000", "00000", "000"},
+                        {900, 3, 2, "0009000", "00003", "00002", "066"}}}),
+    [](const ::testing::TestParamInfo<StatisticsCase>& param) { return std::string(param.param.name); });
+
+TEST_F(GameOverPageTest, EachPromptAsksInItsOwnWords) {
+    PlayerCount = 2;
+    Score[0] = 6000;
+    Score[1] = 5000;
+    const std::vector<PageLine> statistics = {
+        {200, 130, "G A M E - O V E R"},
+        {120, 160, "Score Player 1:"}, {410, 160, "0060000"}, {50, 180, "Shots fired/hit/ratio:"},
+        {300, 180, "00000"}, {400, 180, "00000"}, {500, 180, "000"}, {545, 180, "%"},
+        {120, 210, "Score Player 2:"}, {410, 210, "0050000"}, {50, 230, "Shots fired/hit/ratio:"},
+        {300, 230, "00000"}, {400, 230, "00000"}, {500, 230, "000"}, {545, 230, "%"},
+    };
+    auto expectPrompt = [&](const char* congratulation, const char* request, const char* typed) {
+        std::vector<PageLine> expected = statistics;
+        expected.insert(expected.end(), {{30, 260, congratulation}, {30, 280, request}, whiteLine(30, 300, typed)});
+        testing::expectTextPass(expected);
+    };
+    frame();  // step 0
+    frame();
+    ASSERT_EQ(gameOverStep, 1);
+    expectPrompt("Congratulations Player 1! You are a Top 10 Fighter!", "Please enter your name:", "_");
+    type("Ace");
+    frame();
+    expectPrompt("Congratulations Player 1! You are a Top 10 Fighter!", "Please enter your name:", "Ace_");
+    type("\r");
+    frame();
+    ASSERT_EQ(gameOverStep, 2);
+    frame();
+    expectPrompt("Congratulations Player 2! You are a Top 10 Fighter!", "Please enter your name:", "_");
+    type("Bo\r");
+    frame();
+    ASSERT_EQ(gameOverStep, 3);
+    frame();
+    expectPrompt("Congratulations! You are a Top 10 Team!", "Please enter your Team name:", "_");
 }
 
 TEST_F(GameOverPageTest, NameEditorLimitAndBackspace) {

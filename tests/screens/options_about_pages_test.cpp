@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
@@ -13,7 +16,9 @@ namespace {
 
 using testing::colourIn;
 using testing::inkIn;
+using testing::PageLine;
 using testing::white;
+using testing::whiteLine;
 
 class OptionsAboutPageTest : public testing::PageTest {
 protected:
@@ -43,6 +48,48 @@ TEST_F(OptionsAboutPageTest, ChoiceIsKeptAndShownInWhite) {
     EXPECT_EQ(colourIn(160, 230, 400, 246, white()), 0);
     EXPECT_GT(colourIn(160, 260, 500, 276, white()), 20);
     EXPECT_EQ(GameScreen, SCREEN_OPTIONS);
+}
+
+TEST_F(OptionsAboutPageTest, OptionsTextsWithTheChoiceInWhite) {
+    GameScreen = SCREEN_OPTIONS;
+    LastKeyDown = 0;
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        splitScreenMode = mode;
+        frame(displayOptionsFrame);
+        const PageLine automatic{160, 230, "F1 : automatic"};
+        const PageLine split{160, 260, "F2 : always split screen"};
+        testing::expectTextPass({
+            {110, 120, "Screen options for two player game."},
+            {130, 200, "Press one of the following Keys:"},
+            mode == 0 ? whiteLine(automatic.x, automatic.y, automatic.text) : automatic,
+            mode == 1 ? whiteLine(split.x, split.y, split.text) : split,
+            {200, 440, "ESCAPE to continue..."},
+        });
+    }
+}
+
+TEST_F(OptionsAboutPageTest, AboutTexts) {
+    GameScreen = SCREEN_ABOUT;
+    LastKeyDown = 0;
+    frame(aboutPageFrame);
+    // The address after "EMail: " is our own choice; it must look like one.
+    std::string contact;
+    for (const plat::headless::TextLine& l : plat::headless::lastTextPass())
+        if (l.x == 120 && l.y == 270) contact = l.text;
+    ASSERT_EQ(contact.rfind("EMail: ", 0), 0u) << contact;
+    const std::string address = contact.substr(7);
+    const size_t at = address.find('@');
+    ASSERT_NE(at, std::string::npos) << contact;
+    EXPECT_GT(at, 0u) << contact;
+    EXPECT_NE(address.find('.', at), std::string::npos) << contact;
+    EXPECT_EQ(address.find(' '), std::string::npos) << contact;
+    testing::expectTextPass({
+        {280, 120, "V 1.0"},
+        {270, 240, "Contact:"},
+        {120, 270, contact},
+        {200, 440, "ESCAPE to continue..."},
+    });
 }
 
 TEST_F(OptionsAboutPageTest, AboutLeavesOnlyOnEscape) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/input_tables.h"
 #include "core/screen.h"
 #include "platform/platform.h"
@@ -11,6 +13,7 @@ namespace vx {
 namespace {
 
 using testing::inkIn;
+using testing::PageLine;
 
 class RedefineKeysPageTest : public testing::PageTest {
 protected:
@@ -63,6 +66,42 @@ TEST_F(RedefineKeysPageTest, SecondVisitStartsAtTheFirstLabel) {
     for (const auto& pair : KeyBindings) EXPECT_EQ(pair[0] | pair[1], 0u);
     EXPECT_GT(inkIn(120, 200, 340, 216), 20);  // "Player one left" asked for
     EXPECT_EQ(inkIn(120, 220, 340, 236), 0);
+}
+
+TEST_F(RedefineKeysPageTest, ExactTextsAsTheKeysComeIn) {
+    const char* const labels[10] = {
+        "Player one left     ", "Player one right    ", "Player one thrust   ", "Player one full stop",
+        "Player one fire     ", "Player two left     ", "Player two right    ", "Player two thrust   ",
+        "Player two full stop", "Player two fire     ",
+    };
+    // Labels 0 to `asked`, the ones before it bound.
+    auto expectAsking = [&](int asked, std::vector<PageLine> joystickLines) {
+        SCOPED_TRACE(::testing::Message() << "asking for " << asked);
+        std::vector<PageLine> expected = std::move(joystickLines);
+        expected.push_back({120, 180, "Redefine Keys"});
+        for (int i = 0; i <= asked; ++i) {
+            expected.push_back({120, 200 + 20 * i, labels[i]});
+            expected.push_back({350, 200 + 20 * i, ":"});
+            if (i < asked) expected.push_back({370, 200 + 20 * i, "OK"});
+        }
+        testing::expectTextPass(expected);
+    };
+    const std::vector<PageLine> none = {{120, 130, "No Joysticks detected."}};
+    press(plat::VK_F4);
+    expectAsking(0, none);
+    const uint32_t keys[9] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'};
+    for (int i = 0; i < 9; ++i) {
+        press(keys[i]);
+        // Drawn before the key is taken: the next frame shows it bound.
+        press(keys[i]);
+        expectAsking(i + 1, none);
+    }
+    JoystickState[1].present = 1;
+    press('I');
+    expectAsking(9, {{120, 150, "Joystick 2 detected!"}});
+    JoystickState[0].present = 1;
+    press('I');
+    expectAsking(9, {{120, 130, "Joystick 1 detected!"}, {120, 150, "Joystick 2 detected!"}});
 }
 
 TEST_F(RedefineKeysPageTest, JoystickLines) {

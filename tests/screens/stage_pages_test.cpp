@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "actors/enemy_table.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
@@ -14,7 +16,9 @@ namespace {
 
 using testing::colourIn;
 using testing::inkIn;
+using testing::PageLine;
 using testing::white;
+using testing::whiteLine;
 
 class StagePagesTest : public testing::PageTest {};
 
@@ -84,6 +88,53 @@ TEST_F(StagePagesTest, ClearedPagePaysAndRevealsOnTime) {
     EXPECT_EQ(clearedLines, 0);
     EXPECT_EQ(clearedTimer, 0);
     EXPECT_EQ(Score[0], 1300);
+}
+
+TEST_F(StagePagesTest, IntroNamesTheStageInBlueInTheLargeFont) {
+    struct Case {
+        int32_t stage;
+        std::vector<PageLine> lines;
+    };
+    const Case cases[] = {
+        {1, {{190, 230, "The Invasion", 0, 80, 255}}},
+        {2, {{0, 230, "Approaching Vrillox Empire", 0, 80, 255}}},
+        {3, {{160, 230, "The Final Battle", 0, 80, 255}}},
+        {0, {}},
+        {4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stage " << c.stage);
+        Stage = c.stage;
+        Round = 2;
+        stageIntroFrame();
+        testing::expectTextPass(c.lines, 24, 20);
+    }
+}
+
+TEST_F(StagePagesTest, ClearedPageTextsLineByLine) {
+    const std::vector<PageLine> all = {
+        {220, 170, "W e l l  d o n e !"},
+        {140, 200, "The VRILLOX are defeated!"},
+        {180, 230, "This System is free again."},
+        {240, 280, "Your Bonus:"},
+        whiteLine(264, 310, "0015000"),  // round 2: 1000 + 500 units
+    };
+    Round = 2;
+    for (int32_t shown = 0; shown <= 5; ++shown) {
+        SCOPED_TRACE(::testing::Message() << shown << " lines");
+        clearedStep = 1;
+        clearedTimer = 0;
+        clearedLines = shown;
+        stageClearedFrame();
+        testing::expectTextPass(std::vector<PageLine>(all.begin(), all.begin() + shown));
+    }
+    clearedStep = 2;
+    clearedLines = 5;
+    LastKeyDown = 0;
+    stageClearedFrame();
+    std::vector<PageLine> waiting = all;
+    waiting.push_back({190, 440, "ESCAPE to continue..."});
+    testing::expectTextPass(waiting);
 }
 
 TEST_F(StagePagesTest, RoundBonusGrowsWithTheRound) {

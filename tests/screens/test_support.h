@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "actors/enemy_table.h"
 #include "display/display.h"
@@ -80,6 +85,40 @@ inline uint8_t nearestIndex(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 inline uint8_t white() { return nearestIndex(255, 255, 255); }
+
+// One line of page text: where it starts, its characters and its colour.
+struct PageLine {
+    int x, y;
+    std::string text;
+    int red = 220, green = 190, blue = 140;  // the ordinary page text colour
+
+    auto key() const { return std::tie(y, x, text, red, green, blue); }
+    bool operator==(const PageLine& o) const { return key() == o.key(); }
+    bool operator<(const PageLine& o) const { return key() < o.key(); }
+};
+inline std::ostream& operator<<(std::ostream& out, const PageLine& l) {
+    return out << "(" << l.x << ", " << l.y << ") \"" << l.text << "\" rgb " << l.red << "," << l.green << ","
+               << l.blue;
+}
+inline PageLine whiteLine(int x, int y, std::string text) { return {x, y, std::move(text), 255, 255, 255}; }
+
+// The last text pass, line for line, against the expected lines in any order;
+// every line in the given font cell.
+inline void expectTextPass(std::vector<PageLine> expected, int cellHeight = 16, int cellWidth = 12) {
+    std::vector<PageLine> drawn;
+    for (const plat::headless::TextLine& l : plat::headless::lastTextPass()) {
+        drawn.push_back({l.x, l.y, l.text, l.red, l.green, l.blue});
+        EXPECT_EQ(l.cellHeight, cellHeight) << l.text;
+        EXPECT_EQ(l.cellWidth, cellWidth) << l.text;
+    }
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(expected.begin(), expected.end());
+    std::vector<PageLine> missing, unexpected;
+    std::set_difference(expected.begin(), expected.end(), drawn.begin(), drawn.end(), std::back_inserter(missing));
+    std::set_difference(drawn.begin(), drawn.end(), expected.begin(), expected.end(), std::back_inserter(unexpected));
+    EXPECT_TRUE(missing.empty() && unexpected.empty())
+        << "missing: " << ::testing::PrintToString(missing) << "\nunexpected: " << ::testing::PrintToString(unexpected);
+}
 
 inline void hideStars() {
     for (auto& record : starfield)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
@@ -21,6 +22,7 @@ namespace {
 
 using testing::colourIn;
 using testing::inkIn;
+using testing::PageLine;
 
 // An enemy far outside the view, so that the title spawns no wave and draws
 // no actor over the texts.
@@ -90,6 +92,57 @@ TEST_F(TitlePageTest, MenuAndLogoOnEveryFrame) {
         frame();
         for (int32_t i = 0; i < 6; ++i) EXPECT_GT(inkIn(180, 350 + 20 * i, 380, 366 + 20 * i), 20) << cycle << " " << i;
         EXPECT_GT(colourIn(64, 54, 543, 85, 255), 100);
+    }
+}
+
+// The lines of the page for each part of the cycle, with the tables as the
+// defaults leave them but for two entries: a name of our own and an empty one.
+TEST_F(TitlePageTest, ExactTextsThroughTheCycle) {
+    std::strcpy(fighterTable.entries[3].name, "Ace Pilot");
+    std::strcpy(teamTable.entries[9].name, "");
+    const std::vector<PageLine> menu = {
+        {180, 350, "F1: Start one Player game"}, {180, 370, "F2: Start two Player game"},
+        {180, 390, "F3: Display options"},       {180, 410, "F4: Redefine Keys"},
+        {180, 430, "F5: About Vrillox"},         {180, 450, "F6: Quit Vrillox"},
+    };
+    const std::vector<PageLine> legend = {
+        {140, 100, ": Destroy the Vrillox!"},
+        {140, 130, ": Don't touch me!"},
+        {140, 160, ": Don't touch me!"},
+        {140, 190, ": Don't touch me!"},
+        {140, 220, ": Creates new Vrillox, if two meet."},
+        {140, 250, ": Don't touch me!"},
+        {140, 280, ": Bonuslife, catch me if you can!"},
+        {140, 310, "Bonuslife every 25000 points!"},
+    };
+    const std::vector<PageLine> fighters = {
+        {90, 110, "Top 10 Fighter:"},
+        {90, 130, "Vrillox"},   {430, 130, "0100000"}, {90, 150, "Vrillox"}, {430, 150, "0090000"},
+        {90, 170, "Vrillox"},   {430, 170, "0080000"}, {90, 190, "Ace Pilot"}, {430, 190, "0070000"},
+        {90, 210, "Vrillox"},   {430, 210, "0060000"}, {90, 230, "Vrillox"}, {430, 230, "0050000"},
+        {90, 250, "Vrillox"},   {430, 250, "0040000"}, {90, 270, "Vrillox"}, {430, 270, "0030000"},
+        {90, 290, "Vrillox"},   {430, 290, "0020000"}, {90, 310, "Vrillox"}, {430, 310, "0010000"},
+    };
+    const std::vector<PageLine> teams = {
+        {50, 110, "Top 10 Teams:"},
+        {50, 130, "Space Team"}, {460, 130, "0100000"}, {50, 150, "Space Team"}, {460, 150, "0090000"},
+        {50, 170, "Space Team"}, {460, 170, "0080000"}, {50, 190, "Space Team"}, {460, 190, "0070000"},
+        {50, 210, "Space Team"}, {460, 210, "0060000"}, {50, 230, "Space Team"}, {460, 230, "0050000"},
+        {50, 250, "Space Team"}, {460, 250, "0040000"}, {50, 270, "Space Team"}, {460, 270, "0030000"},
+        {50, 290, "Space Team"}, {460, 290, "0020000"}, {460, 310, "0010000"},
+    };
+    struct Case {
+        int32_t cycleBefore;
+        const std::vector<PageLine>* middle;
+    };
+    for (const Case c : {Case{0, &legend}, Case{398, &legend}, Case{399, &fighters}, Case{799, &teams},
+                         Case{1199, &teams}, Case{1200, &legend}}) {
+        SCOPED_TRACE(::testing::Message() << "cycle " << c.cycleBefore);
+        titleCycle = c.cycleBefore;
+        frame();
+        std::vector<PageLine> expected = *c.middle;
+        expected.insert(expected.end(), menu.begin(), menu.end());
+        testing::expectTextPass(expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/screen.h"
 #include "display/display.h"
 #include "platform/headless.h"
+#include "platform/headless_sound.h"
 #include "shell/frame_loop.h"
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
@@ -251,10 +252,25 @@ TEST_F(FrameLoop, F6WithF5StillQuits) {
 }
 
 TEST_F(FrameLoop, QuitProgramTwiceReleasesOnce) {
+    InitSound();
     QuitProgram();
     QuitProgram();  // the window closed after F6
     EXPECT_TRUE(programQuitting());
     EXPECT_EQ(primarySurface, nullptr);
+    // Everything the first call let go of, once, and nothing a second time.
+    const plat::headless::EndOfRunCalls& calls = plat::headless::endOfRunCalls();
+    EXPECT_EQ(calls.displayReleases, 1);
+    EXPECT_EQ(calls.joystickReleases[0], 1);
+    EXPECT_EQ(calls.joystickReleases[1], 1);
+    EXPECT_EQ(calls.cursorShows, 1);
+    EXPECT_EQ(calls.quitPosts, 1);
+    int opens = 0, closes = 0;
+    for (const plat::headless::SoundEvent& e : plat::headless::soundEvents()) {
+        opens += e.call == plat::headless::SoundCall::Open && e.ok;
+        closes += e.call == plat::headless::SoundCall::Close;
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(closes, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "actors/effects.h"
@@ -284,6 +285,99 @@ INSTANTIATE_TEST_SUITE_P(Schedules, SpawnResetTest,
                                            SpawnCase{1, 6, 2, 300, 300, false},
                                            SpawnCase{3, 13, 1, 300, 300, true}));
 
+// What one draw of random(n) must give, inclusive.
+struct Draw {
+    int32_t n, low, high;
+};
+
+struct ScheduleCase {
+    const char* name;
+    int32_t stage, players;
+    std::vector<Draw> draws;  // the frame's first draws, in order
+    int32_t kind;             // ENEMY_SPIKER stands for all its codes, ENEMY_INVADER likewise
+    int32_t count;
+    int32_t owner;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScheduleCase& c) { return out << c.name; }
+
+int32_t kindFamily(int32_t code) {
+    if (code == ENEMY_SPIKER || code == ENEMY_SPIKER + 2 || code == ENEMY_SPIKER + 3) return ENEMY_SPIKER;
+    if (code >= ENEMY_INVADER && code <= ENEMY_INVADER + 2) return ENEMY_INVADER;
+    return code;
+}
+
+class SpawnScheduleTest : public GameFrameTest, public ::testing::WithParamInterface<ScheduleCase> {};
+
+// A frame whose schedule is due draws first the target player (two players
+// only), then the stage's choice and the count; the seed is picked so that
+// those draws give the case's values.
+TEST_P(SpawnScheduleTest, KindAndCountByStage) {
+    const ScheduleCase& c = GetParam();
+    Stage = c.stage;
+    PlayerCount = c.players;
+    shipAt(0, 1000, 1000);
+    shipAt(1, 1400, 1000);
+    Energy[0] = Energy[1] = 1000;
+    placeVrillox(20, 20);  // spikers, orbs, carriers and lifebugs start from a Vrillox
+    invaderQuota = 100;
+    ItemSeedTimer = 0;
+
+    uint32_t seed = 0;
+    bool found = false;
+    while (!found && seed < 1000000) {
+        seedRandom(++seed);
+        found = true;
+        for (const Draw& d : c.draws) {
+            const int32_t v = random(d.n);
+            found = found && v >= d.low && v <= d.high;
+        }
+    }
+    ASSERT_TRUE(found);
+    seedRandom(seed);
+    SpawnTimer = 500;
+    GameFrame();
+
+    int32_t count = 0;
+    for (const Enemy& e : enemies) {
+        if (e.kind == 0) continue;
+        EXPECT_EQ(kindFamily(e.kind), c.kind) << "seed " << seed;
+        EXPECT_EQ(e.owner, c.owner) << "seed " << seed;
+        ++count;
+    }
+    EXPECT_EQ(count, c.count) << "seed " << seed;
+    EXPECT_LE(SpawnTimer, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, SpawnScheduleTest,
+    ::testing::Values(
+        // The invasion: t = random(10).
+        ScheduleCase{"InvasionOneSpiker", 1, 1, {{10, 0, 0}, {3, 0, 0}}, ENEMY_SPIKER, 1, 0},
+        ScheduleCase{"InvasionFourSpikers", 1, 1, {{10, 3, 3}, {3, 3, 3}}, ENEMY_SPIKER, 4, 0},
+        ScheduleCase{"InvasionOrb", 1, 1, {{10, 4, 4}}, ENEMY_ORB, 1, 0},
+        ScheduleCase{"InvasionThreeInvaders", 1, 1, {{10, 5, 5}, {8, 0, 0}}, ENEMY_INVADER, 3, 0},
+        ScheduleCase{"InvasionElevenInvaders", 1, 1, {{10, 10, 10}, {8, 8, 8}}, ENEMY_INVADER, 11, 0},
+        // The maze: t = random(5).
+        ScheduleCase{"MazeOneSpiker", 2, 1, {{5, 0, 0}, {2, 0, 0}}, ENEMY_SPIKER, 1, 0},
+        ScheduleCase{"MazeThreeSpikers", 2, 1, {{5, 3, 3}, {2, 2, 2}}, ENEMY_SPIKER, 3, 0},
+        ScheduleCase{"MazeOrbAtFour", 2, 1, {{5, 4, 4}}, ENEMY_ORB, 1, 0},
+        ScheduleCase{"MazeOrbAtFive", 2, 1, {{5, 5, 5}}, ENEMY_ORB, 1, 0},
+        // The final battle: random(100) below 96, then t = random(7); else a lifebug.
+        ScheduleCase{"BattleCarrier", 3, 1, {{100, 0, 95}, {7, 0, 0}}, ENEMY_CARRIER, 1, 0},
+        ScheduleCase{"BattleOrbAtOne", 3, 1, {{100, 95, 95}, {7, 1, 1}}, ENEMY_ORB, 1, 0},
+        ScheduleCase{"BattleOrbAtTwo", 3, 1, {{100, 0, 95}, {7, 2, 2}}, ENEMY_ORB, 1, 0},
+        ScheduleCase{"BattleOneSpiker", 3, 1, {{100, 0, 95}, {7, 3, 3}, {2, 0, 0}}, ENEMY_SPIKER, 1, 0},
+        ScheduleCase{"BattleThreeSpikers", 3, 1, {{100, 0, 95}, {7, 7, 7}, {2, 2, 2}}, ENEMY_SPIKER, 3, 0},
+        ScheduleCase{"BattleLifebugAt96", 3, 1, {{100, 96, 96}}, ENEMY_LIFEBUG, 1, 0},
+        ScheduleCase{"BattleLifebugAt100", 3, 1, {{100, 100, 100}}, ENEMY_LIFEBUG, 1, 0},
+        // Two players: random(1) picks the target before anything else.
+        ScheduleCase{"TwoPlayersSpikersForPlayerTwo", 3, 2, {{1, 1, 1}, {100, 0, 95}, {7, 4, 4}, {2, 1, 1}},
+                     ENEMY_SPIKER, 2, 1},
+        ScheduleCase{"TwoPlayersInvadersForPlayerOne", 1, 2, {{1, 0, 0}, {10, 6, 6}, {8, 5, 5}}, ENEMY_INVADER, 8,
+                     0}),
+    [](const ::testing::TestParamInfo<ScheduleCase>& param) { return std::string(param.param.name); });
+
 TEST_F(GameFrameTest, SpawnTimerWaitsWhileItsTargetIsOut) {
     buildStage(3, 1, 1);
     SpawnTimer = 10;
@@ -395,6 +489,49 @@ TEST_F(GameFrameTest, BonusLifeAtTheThreshold) {
     GameFrame();
     EXPECT_EQ(Lives[0], lives + 1);
 }
+
+struct BonusCase {
+    const char* name;
+    int32_t players;
+    int32_t score[2];
+    // After each of three frames: Lives and BonusThreshold of both players.
+    int32_t lives[3][2];
+    int32_t threshold[3][2];
+};
+
+std::ostream& operator<<(std::ostream& out, const BonusCase& c) { return out << c.name; }
+
+class BonusLifeTest : public GameFrameTest, public ::testing::WithParamInterface<BonusCase> {};
+
+TEST_P(BonusLifeTest, OneLifePerPlayerAndFrame) {
+    const BonusCase& c = GetParam();
+    PlayerCount = c.players;
+    Score[0] = c.score[0];
+    Score[1] = c.score[1];
+    Paused = 1;  // bonus lives are handed out whether paused or not
+    for (int frame = 0; frame < 3; ++frame) {
+        GameFrame();
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(Lives[p], c.lives[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
+            EXPECT_EQ(BonusThreshold[p], c.threshold[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
+        }
+    }
+}
+
+// Every game starts with 2 lives and the first bonus at 2500 units.
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, BonusLifeTest,
+    ::testing::Values(
+        BonusCase{"PlayerTwoAtTheThreshold", 2, {0, 2500},
+                  {{2, 3}, {2, 3}, {2, 3}}, {{2500, 5000}, {2500, 5000}, {2500, 5000}}},
+        BonusCase{"PlayerTwoJustShort", 2, {2499, 2499},
+                  {{2, 2}, {2, 2}, {2, 2}}, {{2500, 2500}, {2500, 2500}, {2500, 2500}}},
+        // 2400 to 5400 in one go, as a stage bonus may do: the second life a frame later.
+        BonusCase{"PlayerOnePastTwoThresholds", 1, {5400, 0},
+                  {{3, 2}, {4, 2}, {4, 2}}, {{5000, 2500}, {7500, 2500}, {7500, 2500}}},
+        BonusCase{"BothPastSeveralThresholds", 2, {5400, 7500},
+                  {{3, 3}, {4, 4}, {4, 5}}, {{5000, 5000}, {7500, 7500}, {7500, 10000}}}),
+    [](const ::testing::TestParamInfo<BonusCase>& param) { return std::string(param.param.name); });
 
 TEST_F(GameFrameTest, SeededTankHeldByEveryFreeRecord) {
     Lives[0] = 2;
