@@ -35,10 +35,10 @@ TEST_P(PaletteEntryTest, GamePaletteHoldsTheEntry) {
     const Entry& e = GetParam();
     plat::PaletteEntry palette[256];
     gamePalette(palette);
-    EXPECT_EQ(palette[e.index].red, e.red);
-    EXPECT_EQ(palette[e.index].green, e.green);
-    EXPECT_EQ(palette[e.index].blue, e.blue);
-    EXPECT_EQ(palette[e.index].flags, 0);
+    EXPECT_EQ(int(palette[e.index].red), e.red);
+    EXPECT_EQ(int(palette[e.index].green), e.green);
+    EXPECT_EQ(int(palette[e.index].blue), e.blue);
+    EXPECT_EQ(int(palette[e.index].flags), 0);
 }
 
 // The sprite sheet's own colour table is what the display shows through.
@@ -46,9 +46,9 @@ TEST_P(PaletteEntryTest, SpritesBitmapCarriesTheEntry) {
     const Entry& e = GetParam();
     plat::PaletteEntry palette[256];
     ASSERT_TRUE(LoadBitmapPalette("SPRITES", palette));
-    EXPECT_EQ(palette[e.index].red, e.red);
-    EXPECT_EQ(palette[e.index].green, e.green);
-    EXPECT_EQ(palette[e.index].blue, e.blue);
+    EXPECT_EQ(int(palette[e.index].red), e.red);
+    EXPECT_EQ(int(palette[e.index].green), e.green);
+    EXPECT_EQ(int(palette[e.index].blue), e.blue);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByHand, PaletteEntryTest, ::testing::ValuesIn(kEntries));

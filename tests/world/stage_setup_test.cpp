@@ -541,13 +541,17 @@ struct RulesCase {
 
 std::ostream& operator<<(std::ostream& out, const RulesCase& c) { return out << c.name; }
 
+// The first record that differs, if any.
 void expectSameRecords(const MapObject* game, const MapObject* rules, const char* table) {
     for (int i = 0; i < kMapObjectCount; ++i) {
-        EXPECT_EQ(game[i].live, rules[i].live) << table << " record " << i;
-        if (rules[i].live == 0) continue;
-        EXPECT_EQ(game[i].x, rules[i].x) << table << " record " << i;
-        EXPECT_EQ(game[i].y, rules[i].y) << table << " record " << i;
-        EXPECT_EQ(game[i].phase, rules[i].phase) << table << " record " << i;
+        const MapObject& g = game[i];
+        const MapObject& r = rules[i];
+        const bool same = g.live == r.live && (r.live == 0 || (g.x == r.x && g.y == r.y && g.phase == r.phase));
+        if (same) continue;
+        ADD_FAILURE() << table << " record " << i << ": live " << g.live << " at (" << g.x << ", " << g.y
+                      << ") phase " << g.phase << " instead of live " << r.live << " at (" << r.x << ", " << r.y
+                      << ") phase " << r.phase;
+        return;
     }
 }
 
@@ -609,12 +613,12 @@ TEST_P(StageRulesTest, WorldFollowsTheDrawsInTheirOrder) {
             ASSERT_EQ(starfield[i][set].layer, rules.stars[i][set].layer) << "star " << i << " set " << set;
         }
     for (int i = 0; i < kEnemyCount; ++i) {
-        EXPECT_EQ(enemies[i].fineX, rules.enemyCells[i].x * 256) << "enemy " << i;
-        EXPECT_EQ(enemies[i].fineY, rules.enemyCells[i].y * 256) << "enemy " << i;
+        ASSERT_EQ(enemies[i].fineX, rules.enemyCells[i].x * 256) << "enemy " << i;
+        ASSERT_EQ(enemies[i].fineY, rules.enemyCells[i].y * 256) << "enemy " << i;
     }
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(carrierTargets[i].x, rules.carrierPixels[i].x) << "carrier target " << i;
-        EXPECT_EQ(carrierTargets[i].y, rules.carrierPixels[i].y) << "carrier target " << i;
+        ASSERT_EQ(carrierTargets[i].x, rules.carrierPixels[i].x) << "carrier target " << i;
+        ASSERT_EQ(carrierTargets[i].y, rules.carrierPixels[i].y) << "carrier target " << i;
     }
     if (c.stage == 2) {
         for (int p = 0; p < 2; ++p) {
