@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "actors/enemy_table.h"
@@ -115,22 +116,20 @@ TEST_F(TitlePageTest, ExactTextsThroughTheCycle) {
         {140, 280, ": Bonuslife, catch me if you can!"},
         {140, 310, "Bonuslife every 25000 points!"},
     };
-    const std::vector<PageLine> fighters = {
-        {90, 110, "Top 10 Fighter:"},
-        {90, 130, "Vrillox"},   {430, 130, "0100000"}, {90, 150, "Vrillox"}, {430, 150, "0090000"},
-        {90, 170, "Vrillox"},   {430, 170, "0080000"}, {90, 190, "Ace Pilot"}, {430, 190, "0070000"},
-        {90, 210, "Vrillox"},   {430, 210, "0060000"}, {90, 230, "Vrillox"}, {430, 230, "0050000"},
-        {90, 250, "Vrillox"},   {430, 250, "0040000"}, {90, 270, "Vrillox"}, {430, 270, "0030000"},
-        {90, 290, "Vrillox"},   {430, 290, "0020000"}, {90, 310, "Vrillox"}, {430, 310, "0010000"},
+    // The default scores 10000 down to 1000 units, in points.
+    const char* const scores[10] = {"0100000", "0090000", "0080000", "0070000", "0060000",
+                                    "0050000", "0040000", "0030000", "0020000", "0010000"};
+    auto table = [&](PageLine heading, int nameX, int scoreX, const char* name, int ownName, const char* own) {
+        std::vector<PageLine> lines = {heading};
+        for (int i = 0; i < 10; ++i) {
+            const std::string text = i == ownName ? own : name;
+            if (!text.empty()) lines.push_back({nameX, 130 + 20 * i, text});
+            lines.push_back({scoreX, 130 + 20 * i, scores[i]});
+        }
+        return lines;
     };
-    const std::vector<PageLine> teams = {
-        {50, 110, "Top 10 Teams:"},
-        {50, 130, "Space Team"}, {460, 130, "0100000"}, {50, 150, "Space Team"}, {460, 150, "0090000"},
-        {50, 170, "Space Team"}, {460, 170, "0080000"}, {50, 190, "Space Team"}, {460, 190, "0070000"},
-        {50, 210, "Space Team"}, {460, 210, "0060000"}, {50, 230, "Space Team"}, {460, 230, "0050000"},
-        {50, 250, "Space Team"}, {460, 250, "0040000"}, {50, 270, "Space Team"}, {460, 270, "0030000"},
-        {50, 290, "Space Team"}, {460, 290, "0020000"}, {460, 310, "0010000"},
-    };
+    const std::vector<PageLine> fighters = table({90, 110, "Top 10 Fighter:"}, 90, 430, "Vrillox", 3, "Ace Pilot");
+    const std::vector<PageLine> teams = table({50, 110, "Top 10 Teams:"}, 50, 460, "Space Team", 9, "");
     struct Case {
         int32_t cycleBefore;
         const std::vector<PageLine>* middle;
