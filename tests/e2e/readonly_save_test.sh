@@ -22,28 +22,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/pixels.sh"
 for ((place = 0; place < 10; ++place)); do record "Old Fighter $place" 0; done >"$work/old.vrx"
 default_records "Space Team" >>"$work/old.vrx"
 
-# F1, then full stops (Down) with F1 to continue until all three ships are
-# lost; a name, Enter, Escape to the title, F6.
-{
-    echo "5 down 0x70"
-    echo "8 up 0x70"
-    for ((frame = 130; frame < 2400; frame += 24)); do
-        echo "$frame down 0x28"
-        echo "$((frame + 3)) down 0x70"
-        echo "$((frame + 6)) up 0x70"
-        echo "$((frame + 12)) up 0x28"
-    done
-    frame=2500
-    for code in 82 101 97 100 79 110 108 121; do  # ReadOnly
-        echo "$frame char $code"
-        frame=$((frame + 2))
-    done
-    echo "2530 char 13"
-    echo "2560 down 0x1B"
-    echo "2562 up 0x1B"
-    echo "2600 down 0x75"
-    echo "2602 up 0x75"
-} >"$work/game.script"
+lost_game_script ReadOnly >"$work/game.script"
 
 # run_case NAME REASON [RUNNER...]: plays the script in $work/NAME, which the
 # caller has made unwritable for the game; stderr must give REASON, then the box.
