@@ -352,7 +352,9 @@ TEST_F(HiscoreTest, FilesTheGameWouldNotHaveWritten) {
                                  : "");
         EXPECT_EQ(fileBytes("Hiscore.vrx"), c.after);
         EXPECT_EQ(std::filesystem::exists("Hiscore.vrx.damaged"), c.damage != nullptr);
-        if (c.damage) EXPECT_EQ(fileBytes("Hiscore.vrx.damaged"), c.before);
+        if (c.damage) {
+            EXPECT_EQ(fileBytes("Hiscore.vrx.damaged"), c.before);
+        }
         EXPECT_TRUE(plat::headless::messageBoxes().empty());
         // Said once: the next save just replaces the new file.
         ::testing::internal::CaptureStderr();
