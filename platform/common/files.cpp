@@ -63,20 +63,19 @@ FileRead readFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out, 
         reason = std::strerror(error);
         return FileRead::Unreadable;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return FileRead::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         reason = "it is not a regular file";
         return FileRead::NotRegular;
     }
-    const std::string tooLarge = "it is longer than " + std::to_string(maxBytes) + " bytes";
-    if (uintmax_t(info.st_size) > maxBytes) {
-        ::close(fd);
-        reason = tooLarge;
-        return FileRead::TooLarge;
-    }
-    // Read to the end, so that a file that grew since the fstat is still
-    // measured against the bound; one byte past it is enough to tell.
-    out.resize(size_t(info.st_size) + 1);
+    // Never more than one byte past the bound, which tells a file too long;
+    // the size the file tells is only a first guess (files in /proc tell 0).
+    out.resize(size_t(std::min<uintmax_t>(uintmax_t(info.st_size), maxBytes)) + 1);
     size_t got = 0;
     for (;;) {
         if (got == out.size()) {
@@ -98,7 +97,7 @@ FileRead readFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out, 
     ::close(fd);
     if (got > maxBytes) {
         out.clear();
-        reason = tooLarge;
+        reason = "it is longer than " + std::to_string(maxBytes) + " bytes";
         return FileRead::TooLarge;
     }
     out.resize(got);
@@ -134,7 +133,7 @@ bool replaceFile(const char* path, const uint8_t* data, size_t size, std::string
     if (::close(fd) != 0 && ok) ok = failed(reason, "cannot close " + temp, errno);
     if (ok) ok = ::rename(temp.c_str(), path) == 0 || failed(reason, "cannot rename " + temp + " to " + target, errno);
     if (!ok) {
-        if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return failed(reason, "cannot remove the old " + temp, errno);
+        ::unlink(temp.c_str());
         return false;
     }
     // The rename is on disk only once the directory is. A directory that may

@@ -381,6 +381,29 @@ TEST_F(HiscoreTest, ADamagedFileNeverReplacesAnEarlierOne) {
     EXPECT_EQ(fileBytes("Hiscore.vrx"), defaultFile());
 }
 
+TEST_F(HiscoreTest, ASaveThatFailsAfterTheKeepAsideSucceedsNextTime) {
+    const Bytes damaged = table("Odd\xc8", 0, 9, 900, 100, true);
+    writeBytes("Hiscore.vrx", damaged);
+    ASSERT_TRUE(loadHiscores());
+    std::filesystem::create_directory("Hiscore.vrx.tmp");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveHiscores());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Hiscore.vrx is not a hiscore file as this game writes it (a name holds a code outside 32..127): "
+              "it is kept as Hiscore.vrx.damaged.\n"
+              "Hiscore.vrx cannot be saved: cannot remove the old Hiscore.vrx.tmp (Is a directory).\n"
+              "File access error: Could not Save Hiscores!\n");
+    EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx"));
+    std::filesystem::remove("Hiscore.vrx.tmp");
+    // The file is aside once and for all: the next game over just saves.
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(saveHiscores());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fileBytes("Hiscore.vrx"), defaultFile());
+    EXPECT_EQ(fileBytes("Hiscore.vrx.damaged"), damaged);
+    EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx.damaged.1"));
+}
+
 TEST_F(HiscoreTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
     const Bytes damaged = record("Bad\x01", 5) + record("Worse", 6);
     writeBytes("Hiscore.vrx", damaged);
