@@ -2,13 +2,10 @@
 // 16-bit little-endian score, fighters first, then teams.
 #include "hiscore/hiscores.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -31,45 +28,37 @@ constexpr HiscoreTable kDefaultTeams = defaultTable("Space Team");
 
 HiscoreTable fighterTable = kDefaultFighters;
 HiscoreTable teamTable = kDefaultTeams;
+HiscoreFileRecord hiscoreFile = {};
 
 namespace {
 
 constexpr const char* kFileName = "Hiscore.vrx";
-constexpr const char* kTempName = "Hiscore.vrx.tmp";
 constexpr size_t kRecordSize = 66;
 constexpr size_t kFileSize = 20 * kRecordSize;
 
-HiscoreEntry& record(int i) { return i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10]; }
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
+// Only the codes the name editor takes, up to the NUL or the whole field.
+bool soundName(const uint8_t* field) {
+    for (size_t i = 0; i < sizeof(HiscoreEntry::name) && field[i] != 0; ++i)
+        if (field[i] < 32 || field[i] > 127) return false;
     return true;
 }
 
-// The new contents go to a temporary file beside the old one, which the
-// rename replaces only once every byte is known to be on disk.
-bool replaceFile(const uint8_t* data, size_t size) {
-    const int fd = ::open(kTempName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, data, size);
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(kTempName, kFileName) == 0;
-    if (!ok) {
-        ::unlink(kTempName);
-        return false;
-    }
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    ok = ::fsync(dir) == 0;
-    ok = ::close(dir) == 0 && ok;
-    return ok;
+bool descending(const HiscoreTable& table) {
+    for (int place = 1; place < 10; ++place)
+        if (table.entries[place].score > table.entries[place - 1].score) return false;
+    return true;
+}
+
+void noteFile(HiscoreFileFound found, const std::string& reason) {
+    hiscoreFile.found = found;
+    std::snprintf(hiscoreFile.reason, sizeof hiscoreFile.reason, "%s", reason.c_str());
+}
+
+// The player hears of a failed save from the box; stderr also gets why.
+bool saveFailed(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    plat::messageBox("Could not Save Hiscores!", "File access error");
+    return false;
 }
 
 }  // namespace
@@ -77,47 +66,72 @@ bool replaceFile(const uint8_t* data, size_t size) {
 void resetHiscoreState() {
     fighterTable = kDefaultFighters;
     teamTable = kDefaultTeams;
+    hiscoreFile = {};
 }
 
-void readHiscoreRecords(const uint8_t* data, size_t size) {
-    const size_t count = size / kRecordSize < 20 ? size / kRecordSize : 20;
-    for (size_t i = 0; i < count; ++i) {
+const char* readHiscoreRecords(const uint8_t* data, size_t size) {
+    if (size > kFileSize) return "it is longer than 1320 bytes";
+    HiscoreTable tables[2] = {fighterTable, teamTable};
+    for (size_t i = 0; i < size / kRecordSize; ++i) {
         const uint8_t* r = data + i * kRecordSize;
-        HiscoreEntry& entry = record(int(i));
+        if (!soundName(r)) return "a name holds a code outside 32..127";
+        HiscoreEntry& entry = tables[i / 10].entries[i % 10];
         std::memcpy(entry.name, r, sizeof entry.name);
-        entry.name[sizeof entry.name - 1] = '\0';  // a name without its NUL ends at 63 characters
+        // Only a name without its NUL is cut, at 63 characters; the bytes
+        // after a NUL are kept as they are.
+        if (!std::memchr(entry.name, 0, sizeof entry.name)) entry.name[sizeof entry.name - 1] = '\0';
         entry.score = int32_t(r[64]) | int32_t(r[65]) << 8;
     }
+    // The places a short file does not reach count in the order too.
+    if (!descending(tables[0]) || !descending(tables[1])) return "its scores are not in descending order";
+    fighterTable = tables[0];
+    teamTable = tables[1];
+    return size % kRecordSize != 0 ? "it ends inside a record" : nullptr;
 }
 
-// Takes only whole records of a regular file; whatever the file lacks keeps
-// what the tables held.
 bool loadHiscores() {
-    // Non-blocking, so that a FIFO of that name cannot hang the start.
-    const int fd = ::open(kFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
+    hiscoreFile = {};
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    switch (plat::readFile(kFileName, kFileSize, bytes, reason)) {
+        case plat::FileRead::Read:
+            break;
+        case plat::FileRead::Missing:
+            return false;
+        case plat::FileRead::TooLarge:
+            noteFile(HiscoreFileFound::Damaged, reason);
+            return false;
+        case plat::FileRead::NotRegular:
+            noteFile(HiscoreFileFound::Unreadable, "is not a regular file");
+            return false;
+        case plat::FileRead::Unreadable:
+            noteFile(HiscoreFileFound::Unreadable, "could not be read (" + reason + ")");
+            return false;
     }
-    uint8_t data[kFileSize];
-    size_t got = 0;
-    while (got < kFileSize) {
-        const ssize_t n = ::read(fd, data + got, kFileSize - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    readHiscoreRecords(data, got);
+    const char* damage = readHiscoreRecords(bytes.data(), bytes.size());
+    if (damage)
+        noteFile(HiscoreFileFound::Damaged, damage);
+    else
+        hiscoreFile.found = HiscoreFileFound::Sound;
     return true;
 }
 
 bool saveHiscores() {
+    const std::string name = kFileName;
+    std::string reason;
+    if (hiscoreFile.found == HiscoreFileFound::Unreadable)
+        return saveFailed(name + " " + hiscoreFile.reason + ", so it is not written over.");
+    if (hiscoreFile.found == HiscoreFileFound::Damaged) {
+        const std::string damage = name + " is not a hiscore file as this game writes it (" + hiscoreFile.reason + ")";
+        std::string keptAs;
+        if (!plat::keepAside(kFileName, keptAs, reason))
+            return saveFailed(damage + "; it cannot be kept aside, so it is not written over: " + reason + ".");
+        std::fprintf(stderr, "%s: it is kept as %s.\n", damage.c_str(), keptAs.c_str());
+        hiscoreFile = {};
+    }
     uint8_t data[kFileSize];
     for (int i = 0; i < 20; ++i) {
-        const HiscoreEntry& entry = record(i);
+        const HiscoreEntry& entry = i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10];
         uint8_t* r = data + size_t(i) * kRecordSize;
         std::memcpy(r, entry.name, sizeof entry.name);
         // 16 bits hold the score; a larger one keeps the top value rather than
@@ -126,10 +140,9 @@ bool saveHiscores() {
         r[64] = uint8_t(score & 0xFF);
         r[65] = uint8_t(score >> 8);
     }
-    if (!replaceFile(data, sizeof data)) {
-        plat::messageBox("Could not Save Hiscores!", "File access error");
-        return false;
-    }
+    if (!plat::replaceFile(kFileName, data, sizeof data, reason))
+        return saveFailed(name + " cannot be saved: " + reason + ".");
+    hiscoreFile.found = HiscoreFileFound::Sound;
     return true;
 }
 

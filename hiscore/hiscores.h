@@ -16,9 +16,23 @@ struct HiscoreTable {
 extern HiscoreTable fighterTable;
 extern HiscoreTable teamTable;
 
-// The records of a file's bytes in file order: whole 66-byte records only, at
-// most twenty; the places they do not reach keep what they held.
-void readHiscoreRecords(const uint8_t* data, size_t size);
+// What the load found in "Hiscore.vrx", which decides what a save may do to
+// it: a file that could not be read is never written over, a damaged one is
+// kept aside before the first save.
+enum class HiscoreFileFound : uint8_t { Nothing, Sound, Damaged, Unreadable };
+struct HiscoreFileRecord {
+    HiscoreFileFound found;
+    char reason[160];  // in words: what is wrong with it, or what kept it from being read
+};
+extern HiscoreFileRecord hiscoreFile;
+
+// A file's bytes into the tables, in file order: whole 66-byte records, the
+// places they do not reach keeping what they held; but only when every record
+// is sound, a name of codes 32..127 before its NUL, and each table comes out
+// in descending order (equal scores allowed). Otherwise the tables stay as
+// they were. Returns nullptr for a file as the game writes it or one that is
+// only short of whole records, else what is wrong with it, in words.
+const char* readHiscoreRecords(const uint8_t* data, size_t size);
 bool loadHiscores();
 bool saveHiscores();
 int32_t findHiscorePosition(const HiscoreTable& table, int32_t score);

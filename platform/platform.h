@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace plat {
 
@@ -243,5 +245,31 @@ int netLocalAddresses(char (*out)[16], int max);
 // ---------------------------------------------------------------- files
 // Writes an RGB picture (3 bytes a pixel, rows top-down) as a PNG file.
 bool writePng(const char* path, int width, int height, const uint8_t* rgb);
+
+// What reading a whole file found. Every outcome but Read leaves out empty and
+// says in reason, in words, what stood in the way.
+enum class FileRead {
+    Read,
+    Missing,     // nothing of that name
+    NotRegular,  // a directory, FIFO, device or socket; a FIFO is never waited on
+    Unreadable,  // no permission, or an I/O error
+    TooLarge,    // longer than maxBytes
+};
+FileRead readFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out, std::string& reason);
+
+// Puts the bytes in place of the file at path so that at every moment either
+// the old file or the whole new one is there: they go to PATH.tmp beside it,
+// every write checked, flushed to disk, renamed over path, and the directory
+// flushed. The new file keeps the mode of the regular file it replaces; a new
+// one gets 0644 less the umask. Only a regular file or a link is replaced.
+// False with the reason in words on any failure before the rename: the old
+// file is then as it was and PATH.tmp is gone. Also false when the directory
+// cannot be flushed after the rename, though the new file is in place then.
+bool replaceFile(const char* path, const uint8_t* data, size_t size, std::string& reason);
+
+// Renames the file at path to PATH.damaged, or to PATH.damaged.1, .2, ...,
+// the first name that is free; never replaces anything. newName gets the
+// name it now has; reason says why not when false.
+bool keepAside(const char* path, std::string& newName, std::string& reason);
 
 }  // namespace plat

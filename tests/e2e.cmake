@@ -1,5 +1,6 @@
 # The real game end to end in a window of its own X server, and the faults:
-# no sound device, no usable font face, a hiscore file that cannot be saved,
+# no sound device, no usable font face, a hiscore file that cannot be saved
+# or is unreadable, damaged or foreign,
 # SIGKILL while saving, the window closed during play. Pictures and files of
 # a failed window run are kept in e2e-failures/ of the build tree.
 set(E2E_KEEP ${CMAKE_BINARY_DIR}/e2e-failures)
@@ -27,3 +28,7 @@ target_link_libraries(e2e-save-loop PRIVATE vrillox_game vrillox_platform_headle
 add_test(NAME e2e.kill_during_save
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/kill_save_test.sh $<TARGET_FILE:e2e-save-loop> 200)
 set_tests_properties(e2e.kill_during_save PROPERTIES TIMEOUT 60)
+
+add_test(NAME e2e.hiscore_cases
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hiscore_cases_test.sh $<TARGET_FILE:vrillox-headless>)
+set_tests_properties(e2e.hiscore_cases PROPERTIES TIMEOUT 120)

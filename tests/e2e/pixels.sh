@@ -1,5 +1,5 @@
-# Pixel rules for 640 x 480 pictures of the game, and hiscore records, for
-# the end-to-end scripts. Sourced; expect() needs a fail function.
+# Pixel rules for 640 x 480 pictures of the game, hiscore records and a
+# whole game, for the end-to-end scripts. Sourced; expect() needs a fail function.
 
 # Number of pixels of colour R,G,B (exactly; the palette maps the game's
 # colours onto fixed entries) in the box X,Y,W,H of a picture.
@@ -45,4 +45,31 @@ record() {
 default_records() {
     local place
     for ((place = 0; place < 10; ++place)); do record "$1" $((10000 - 1000 * place)); done
+}
+
+# lost_game_script NAME: input for vrillox-headless with --frames 3000: F1,
+# then full stops (Down) with F1 to continue until all three ships are lost
+# with 0 points; NAME typed on the game-over page (taken if 0 enters a
+# table), Enter, Escape to the title, F6.
+lost_game_script() {
+    local frame code i
+    echo "5 down 0x70"
+    echo "8 up 0x70"
+    for ((frame = 130; frame < 2400; frame += 24)); do
+        echo "$frame down 0x28"
+        echo "$((frame + 3)) down 0x70"
+        echo "$((frame + 6)) up 0x70"
+        echo "$((frame + 12)) up 0x28"
+    done
+    frame=2500
+    for ((i = 0; i < ${#1}; ++i)); do
+        printf -v code %d "'${1:i:1}"
+        echo "$frame char $code"
+        frame=$((frame + 2))
+    done
+    echo "2530 char 13"
+    echo "2560 down 0x1B"
+    echo "2562 up 0x1B"
+    echo "2600 down 0x75"
+    echo "2602 up 0x75"
 }

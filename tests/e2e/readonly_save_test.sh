@@ -2,8 +2,9 @@
 # A whole one-player game on vrillox-headless in a directory where the
 # hiscore file cannot be replaced: the game-over page shows the save box,
 # goes on to its last step as usual, and the old file stays as it was.
-# Root ignores write permissions, so the temporary file's name is taken by a
-# directory; without root, a directory without write rights is tried too.
+# The temporary file's name taken by a directory, and a directory without
+# write rights: root ignores those rights, so root plays that case as user
+# nobody (65534).
 # Usage: readonly_save_test.sh VRILLOX_HEADLESS
 set -uo pipefail
 headless=$1
@@ -21,40 +22,21 @@ source "$(dirname "${BASH_SOURCE[0]}")/pixels.sh"
 for ((place = 0; place < 10; ++place)); do record "Old Fighter $place" 0; done >"$work/old.vrx"
 default_records "Space Team" >>"$work/old.vrx"
 
-# F1, then full stops (Down) with F1 to continue until all three ships are
-# lost; a name, Enter, Escape to the title, F6.
-{
-    echo "5 down 0x70"
-    echo "8 up 0x70"
-    for ((frame = 130; frame < 2400; frame += 24)); do
-        echo "$frame down 0x28"
-        echo "$((frame + 3)) down 0x70"
-        echo "$((frame + 6)) up 0x70"
-        echo "$((frame + 12)) up 0x28"
-    done
-    frame=2500
-    for code in 82 101 97 100 79 110 108 121; do  # ReadOnly
-        echo "$frame char $code"
-        frame=$((frame + 2))
-    done
-    echo "2530 char 13"
-    echo "2560 down 0x1B"
-    echo "2562 up 0x1B"
-    echo "2600 down 0x75"
-    echo "2602 up 0x75"
-} >"$work/game.script"
+lost_game_script ReadOnly >"$work/game.script"
 
-# run_case NAME: plays the script in $work/NAME, which the caller has made
-# unwritable for the game.
+# run_case NAME REASON [RUNNER...]: plays the script in $work/NAME, which the
+# caller has made unwritable for the game; stderr must give REASON, then the box.
 run_case() {
     local dir="$work/$1" rc=0 lines
-    (cd "$dir" && "$headless" --seed 3 --script "$work/game.script" --frames 3000 \
+    (cd "$dir" && "${@:3}" "$headless" --seed 3 --script "$work/game.script" --frames 3000 \
         --shot 2540:"$work/$1-saved.png" --state "$work/$1-state.json") 2>"$work/$1.err" || rc=$?
     ((rc == 0)) || fail "$1: exit code $rc"
-    grep -q '^File access error: Could not Save Hiscores!$' "$work/$1.err" ||
-        fail "$1: no \"Could not Save Hiscores!\" box"
+    [[ $(sed -n 1p "$work/$1.err") == "Hiscore.vrx cannot be saved: $2." ]] ||
+        fail "$1: stderr does not begin with the reason \"$2\""
+    [[ $(sed -n 2p "$work/$1.err") == 'File access error: Could not Save Hiscores!' ]] ||
+        fail "$1: no \"Could not Save Hiscores!\" box after the reason"
     lines=$(grep -c . "$work/$1.err")
-    ((lines == 1)) || fail "$1: $lines lines on stderr, expected the one box"
+    ((lines == 2)) || fail "$1: $lines lines on stderr, expected the reason and the box"
     grep -q '"GameScreen": 11' "$work/$1-state.json" 2>/dev/null ||
         fail "$1: the game did not go on to the title after the failed save"
     grep -q '"Lives": \[-1' "$work/$1-state.json" 2>/dev/null || fail "$1: the game was not lost"
@@ -66,15 +48,19 @@ run_case() {
 
 mkdir -p "$work/taken/Hiscore.vrx.tmp"
 cp "$work/old.vrx" "$work/taken/Hiscore.vrx"
-run_case taken
+run_case taken "cannot remove the old Hiscore.vrx.tmp (Is a directory)"
 [[ -d $work/taken/Hiscore.vrx.tmp && -z $(ls -A "$work/taken/Hiscore.vrx.tmp") ]] ||
     fail "taken: the directory in the temporary file's place was changed"
 
+mkdir -p "$work/unwritable"
+cp "$work/old.vrx" "$work/unwritable/Hiscore.vrx"
+chmod a-w "$work/unwritable"
 if ((EUID != 0)); then
-    mkdir -p "$work/unwritable"
-    cp "$work/old.vrx" "$work/unwritable/Hiscore.vrx"
-    chmod a-w "$work/unwritable"
-    run_case unwritable
+    run_case unwritable "cannot create Hiscore.vrx.tmp (Permission denied)"
+else
+    chmod 1777 "$work"  # where nobody writes the picture and the state
+    run_case unwritable "cannot create Hiscore.vrx.tmp (Permission denied)" \
+        setpriv --reuid=65534 --regid=65534 --clear-groups
 fi
 
 ((failures == 0)) || exit 1

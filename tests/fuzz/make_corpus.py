@@ -33,6 +33,9 @@ write("hiscore", "entered.vrx", b"".join(entered))
 write("hiscore", "short.vrx", defaults()[: 2 * 66 + 30])
 write("hiscore", "unterminated.vrx", b"X" * 64 + b"\x34\x12" + record(b"", 0) + b"Y" * 66)
 write("hiscore", "long.vrx", defaults() + record(b"Beyond", 1))
+# Whole records above the defaults that fill the rest; codes past the NUL, up to byte 63.
+write("hiscore", "short_sound.vrx", record(b"Top", 30000) + record(b"Next", 20000))
+write("hiscore", "tail.vrx", record(b"Ace", 20000, b"\xc8\x01" + b"\0" * 57 + b"\xff") + defaults()[66:])
 
 
 # ---------------------------------------------------------------- WAVE
