@@ -68,7 +68,8 @@ struct Message {
 using WindowProcedure = void (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Creates the one game window with its title; sends WM_CREATE to the procedure
-// before returning (joystick capture happens there). False when no window can be made.
+// before returning (joystick capture happens there). False when no window can be made;
+// a backend may instead make the window without a display, whose set-up then fails.
 bool createWindow(const char* title, WindowProcedure procedure);
 void destroyWindow();
 void showCursor(bool visible);
@@ -82,7 +83,8 @@ void translateMessage(const Message& message);
 void dispatchMessage(const Message& message);
 void postQuitMessage(int exitCode);
 
-// A modal box with an OK button; the text also goes to stderr.
+// A modal box with an OK button over the window, closed by Return or Escape;
+// the text also goes to stderr, which is all there is where no box can be seen.
 void messageBox(const char* text, const char* caption);
 
 // ---------------------------------------------------------------- clock

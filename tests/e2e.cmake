@@ -1,7 +1,8 @@
 # The real game end to end in a window of its own X server, and the faults:
 # no sound device, no usable font face, a hiscore file that cannot be saved
-# or is unreadable, damaged or foreign,
-# SIGKILL while saving, the window closed during play. Pictures and files of
+# or is unreadable, damaged or foreign (and its box, without a window
+# manager), SIGKILL while saving, the window closed during play; F12's
+# pictures and captions. Pictures and files of
 # a failed window run are kept in e2e-failures/ of the build tree.
 set(E2E_KEEP ${CMAKE_BINARY_DIR}/e2e-failures)
 
@@ -13,7 +14,11 @@ set_tests_properties(e2e.game PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
 add_test(NAME e2e.window_faults
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_faults_test.sh
     $<TARGET_FILE:vrillox> $<TARGET_FILE:foundation-close-window> ${E2E_KEEP})
-set_tests_properties(e2e.window_faults PROPERTIES TIMEOUT 90 RESOURCE_LOCK xvfb)
+set_tests_properties(e2e.window_faults PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
+
+add_test(NAME e2e.screenshot
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/screenshot_test.sh $<TARGET_FILE:vrillox> ${E2E_KEEP})
+set_tests_properties(e2e.screenshot PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb)
 
 add_test(NAME e2e.font_fallback
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/font_fallback_test.sh $<TARGET_FILE:vrillox-headless>)

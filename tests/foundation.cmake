@@ -16,3 +16,12 @@ add_executable(foundation-sdl-tests ${CMAKE_CURRENT_SOURCE_DIR}/foundation/sdl_b
 target_link_libraries(foundation-sdl-tests PRIVATE vrillox_platform_sdl GTest::gtest GTest::gtest_main)
 add_test(NAME foundation.sdl_backend COMMAND xvfb-run -a $<TARGET_FILE:foundation-sdl-tests>)
 set_tests_properties(foundation.sdl_backend PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb)
+
+# What the SDL backend draws over the picture, and the names of its
+# screenshots; a program of its own, since a close request is sent once a run.
+add_executable(foundation-sdl-overlay-tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/foundation/sdl_overlay_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/foundation/sdl_screenshot_test.cpp)
+target_link_libraries(foundation-sdl-overlay-tests PRIVATE vrillox_platform_sdl GTest::gtest GTest::gtest_main)
+add_test(NAME foundation.sdl_overlay COMMAND xvfb-run -a $<TARGET_FILE:foundation-sdl-overlay-tests>)
+set_tests_properties(foundation.sdl_overlay PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb)

@@ -1,5 +1,8 @@
 // PNG files through libpng: screenshots and previews.
+#include "platform/common/png_writer.h"
+
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -7,10 +10,10 @@
 
 namespace plat {
 
-bool writePng(const char* path, int width, int height, const uint8_t* rgb) {
-    if (!path || !rgb || width <= 0 || height <= 0) return false;
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+namespace {
+
+// Writes the picture and closes the file, whatever happens.
+bool writeAndClose(FILE* file, int width, int height, const uint8_t* rgb) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     volatile bool ok = false;  // survives the longjmp of a libpng error
@@ -25,6 +28,23 @@ bool writePng(const char* path, int width, int height, const uint8_t* rgb) {
     }
     png_destroy_write_struct(&png, &info);
     return (std::fclose(file) == 0) && ok;
+}
+
+}  // namespace
+
+bool writePng(const char* path, int width, int height, const uint8_t* rgb) {
+    if (!path || !rgb || width <= 0 || height <= 0) return false;
+    FILE* file = std::fopen(path, "wb");
+    return file && writeAndClose(file, width, height, rgb);
+}
+
+bool writePngToDescriptor(int fd, int width, int height, const uint8_t* rgb) {
+    FILE* file = rgb && width > 0 && height > 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    return writeAndClose(file, width, height, rgb);
 }
 
 }  // namespace plat

@@ -214,13 +214,13 @@ const BlendTable* blendFor(uint8_t colour) {
 
 // Pointers into text.lines stay valid until the cache is cleared, which only
 // happens here, before a new line is added.
-const Line* lineFor(const std::string& s) {
+const Line* lineFor(const std::string& s, TTF_Font* font, int cellHeight, int cellWidth) {
     std::string key = s;
     key.push_back('\0');
-    key += std::to_string(text.cellHeight) + 'x' + std::to_string(text.cellWidth);
+    key += std::to_string(cellHeight) + 'x' + std::to_string(cellWidth);
     if (auto it = text.lines.find(key); it != text.lines.end()) return &it->second;
 
-    SDL_Surface* rendered = TTF_RenderText_Blended(text.font, s.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered = TTF_RenderText_Blended(font, s.c_str(), SDL_Color{255, 255, 255, 255});
     if (!rendered) return nullptr;
     ++text.rasterCount;
     Line line;
@@ -325,7 +325,7 @@ void ttfTextOut(int x, int y, const char* s, int count) {
     if (!text.target || !s || count <= 0) return;
     const std::string line(s, strnlen(s, size_t(count)));
     if (line.empty()) return;
-    const Line* mask = lineFor(line);
+    const Line* mask = lineFor(line, text.font, text.cellHeight, text.cellWidth);
     if (!mask) return;
     if (text.colourDirty) {
         text.blend = blendFor(nearestEntry(text.red, text.green, text.blue));
@@ -346,6 +346,37 @@ void ttfTextOut(int x, int y, const char* s, int count) {
             p = l >= kLevels ? solid : text.blend->mix[l][p];
         }
     }
+}
+
+int overlayText(void* pixels, int32_t pitch, int width, int height, int factor, int x, int y, int cellHeight,
+                int cellWidth, uint32_t rgb, const char* s) {
+    if (!s || !*s || !ensureTtf()) return 0;
+    TTF_Font* font = fontFor(cellHeight, cellWidth);
+    const Line* mask = font ? lineFor(s, font, cellHeight, cellWidth) : nullptr;
+    if (!mask) return 0;
+    if (!pixels) return mask->width;
+    for (int my = 0; my < mask->height; ++my) {
+        const int py = y + my;
+        if (py < 0 || py >= height) continue;
+        for (int mx = 0; mx < mask->width; ++mx) {
+            const int px = x + mx;
+            const int l = mask->level[size_t(my) * size_t(mask->width) + size_t(mx)];
+            if (l == 0 || px < 0 || px >= width) continue;
+            for (int dy = 0; dy < factor; ++dy) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        ptrdiff_t(py * factor + dy) * pitch) + px * factor;
+                for (int dx = 0; dx < factor; ++dx) {
+                    uint32_t mixed = 0xFF000000u;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const uint32_t bg = row[dx] >> shift & 0xFF, fg = rgb >> shift & 0xFF;
+                        mixed |= ((bg * uint32_t(kLevels - l) + fg * uint32_t(l) + kLevels / 2) / kLevels) << shift;
+                    }
+                    row[dx] = mixed;
+                }
+            }
+        }
+    }
+    return mask->width;
 }
 
 void ttfEndText() {

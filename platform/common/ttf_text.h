@@ -31,4 +31,12 @@ uint64_t textRasterCount();
 // chooses the face again.
 void closePageText();
 
+// A line of the page face over 32-bit xRGB pixels (pitch bytes a row) that
+// show a width x height picture with each of its pixels a factor x factor
+// block: the platform's own captions and boxes, drawn over a converted
+// picture and never into the game's surfaces. x, y and the answer are in
+// picture pixels: the line's width, 0 without a face. Null pixels only measure.
+int overlayText(void* pixels, int32_t pitch, int width, int height, int factor, int x, int y, int cellHeight,
+                int cellWidth, uint32_t rgb, const char* line);
+
 }  // namespace plat

@@ -4,18 +4,46 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace plat::sdl {
 
 SDL_Window* window();
+// Whether anybody can see the window: SDL's offscreen and dummy drivers make
+// windows that show nothing.
+bool windowSeen();
 // Alt+Enter: desktop fullscreen or the resizable window.
 void toggleFullscreen();
 // A lost render device or target: the surfaces report the loss.
 void renderReset(bool deviceLost);
+// The picture on the screen (the primary), null before the display exists.
+const Surface* shownPicture();
+// Shows the primary again, with what the platform draws over it. Also
+// without a display, as a black picture, so that a box can say why.
+Result present();
+// The picture pixel under a point of the window (mouse coordinates).
+bool pictureAt(int x, int y, int* pictureX, int* pictureY);
+
 // F12: the shown picture as a numbered PNG in the working directory.
 void saveScreenshot();
+// Creates the first free vrillox-NNNN.png (four digits or more) in the
+// directory exclusively: nothing there is replaced and no link is followed.
+// The open descriptor, or -1 with errno when a name could not be made; name
+// is the one made or tried last.
+int createScreenshotFile(int directory, std::string& name);
+
+// What the platform draws over the converted picture, never into the game's
+// surfaces: the caption of a screenshot, shown for a moment, and the open
+// message box. pixels show the width x height picture, each of its pixels a
+// factor x factor block.
+void showCaption(const std::string& text, bool failed);
+void openBox(const char* caption, const char* text);
+void closeBox();
+// The OK button of the open box, in picture pixels.
+SDL_Rect boxButton();
+void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor);
 
 // Joystick events and hot-plug, turned into MM_JOY* messages.
 void handleJoystickEvent(const SDL_Event& event);

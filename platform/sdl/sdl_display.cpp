@@ -1,10 +1,8 @@
 // The window and the 640 x 480 picture: surfaces in memory, converted through
 // the palette into a streaming texture and scaled by whole factors.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "platform/common/frame_convert.h"
 #include "platform/common/surface.h"
@@ -18,7 +16,8 @@ constexpr int kWindowedWidth = 1280;
 constexpr int kWindowedHeight = 960;
 
 struct Display {
-    SDL_Window* window = nullptr;
+    bool created = false;
+    SDL_Window* window = nullptr;  // null when there is no display to show it on
     WindowProcedure procedure = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -75,43 +74,76 @@ bool rendersOnTheCpu(SDL_Renderer* renderer) {
     return false;
 }
 
-}  // namespace
+bool driverShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
 
-// ---------------------------------------------------------------- window
+SDL_Window* noDisplay(const char* reason) {
+    std::fprintf(stderr, "vrillox: cannot open the display: %s\n", reason);
+    return nullptr;
+}
 
-bool createWindow(const char* title, WindowProcedure procedure) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+// The window on the screen; null, with the reason on stderr, when there is
+// no display to show it on.
+SDL_Window* openWindow(const char* title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return noDisplay(SDL_GetError());
+    // Without a display SDL falls back to a driver that shows nothing: a
+    // window nobody sees is made only for whoever asks for that driver.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && driverShowsNothing()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return noDisplay("no screen to show a window on (neither X11 nor Wayland answered)");
+    }
     // Made at the desktop's size, so that it covers the screen even where no
     // window manager honours the full-screen request.
     SDL_Rect desktop{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth, kWindowedHeight};
     SDL_GetDisplayBounds(0, &desktop);
-    display.window = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
-                                      SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!display.window) {
+    SDL_Window* window = SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
+                                          SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return noDisplay(reason.c_str());
     }
+    return window;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- window
+
+// The window stands for the program even without a display: the display's
+// set-up is what then fails, so that the game reports it as such.
+bool createWindow(const char* title, WindowProcedure procedure) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    display.created = true;
+    display.window = openWindow(title);
     display.fullscreen = true;
     // Without joystick support the game simply finds no joysticks.
     display.joysticksReady = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
-    SDL_StartTextInput();
-    SDL_RaiseWindow(display.window);
+    if (display.window) {
+        SDL_StartTextInput();
+        SDL_RaiseWindow(display.window);
+    }
     display.procedure = procedure;
     if (procedure) procedure(WM_CREATE, 0, 0);
     return true;
 }
 
 void destroyWindow() {
-    if (!display.window) return;
+    if (!display.created) return;
     sdl::closeJoysticks();
     if (display.joysticksReady) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     display.joysticksReady = false;
     releaseDisplay();
-    SDL_DestroyWindow(display.window);
+    if (display.window) {
+        SDL_DestroyWindow(display.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     display.window = nullptr;
     display.procedure = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    display.created = false;
 }
 
 void showCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -120,14 +152,13 @@ void dispatchMessage(const Message& message) {
     if (display.procedure) display.procedure(message.message, message.wParam, message.lParam);
 }
 
-void messageBox(const char* text, const char* caption) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, display.window);
-}
-
 namespace sdl {
 
 SDL_Window* window() { return display.window; }
+
+bool windowSeen() { return display.window && !driverShowsNothing(); }
+
+const Surface* shownPicture() { return display.primary; }
 
 void toggleFullscreen() {
     if (!display.window) return;
@@ -164,18 +195,19 @@ void renderReset(bool deviceLost) {
     }
 }
 
-void saveScreenshot() {
-    if (!display.primary) return;
-    char name[32];
-    struct stat existing{};
-    int number = 1;
-    do std::snprintf(name, sizeof name, "vrillox-%04d.png", number++);
-    while (stat(name, &existing) == 0 && number < 10000);
-    const size_t count = size_t(display.primary->width) * size_t(display.primary->height);
-    std::vector<uint8_t> rgb(count * 3);
-    convertToRgb(display.primary->pixels.get(), count, displayPalette(), rgb.data());
-    if (!writePng(name, display.primary->width, display.primary->height, rgb.data()))
-        std::fprintf(stderr, "vrillox: cannot write %s\n", name);
+bool pictureAt(int x, int y, int* pictureX, int* pictureY) {
+    if (!display.window || display.width <= 0) return false;
+    int windowW = 0, windowH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(display.window, &windowW, &windowH);
+    if (display.renderer) SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
+    else SDL_GetWindowSizeInPixels(display.window, &outW, &outH);
+    if (windowW <= 0 || windowH <= 0) return false;
+    const SDL_Rect picture = pictureRect(outW, outH);
+    const SDL_Point out{x * outW / windowW, y * outH / windowH};
+    if (!SDL_PointInRect(&out, &picture)) return false;
+    *pictureX = (out.x - picture.x) * display.width / picture.w;
+    *pictureY = (out.y - picture.y) * display.height / picture.h;
+    return true;
 }
 
 }  // namespace sdl
@@ -218,8 +250,11 @@ void releaseDisplay() {
     display.drawsIntoWindow = false;
 }
 
+namespace {
+
 // Our conversion into the window's own 32-bit pixels, scaled by whole factors.
-Result flipIntoWindow(const uint32_t table[256]) {
+// Without a primary the picture is black.
+Result showInWindow(const uint32_t table[256]) {
     SDL_Surface* out = SDL_GetWindowSurface(display.window);
     if (!out) return Result::Failed;
     SDL_Rect picture = pictureRect(out->w, out->h);
@@ -231,37 +266,43 @@ Result flipIntoWindow(const uint32_t table[256]) {
                               {picture.x + picture.w, picture.y, out->w - picture.x - picture.w, picture.h}};
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, 0);
+    if (!display.primary) SDL_FillRect(out, &picture, 0);
     if (factor >= 1) {
         if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return Result::Failed;
         auto* pixels =
             static_cast<uint8_t*>(out->pixels) + size_t(picture.y) * size_t(out->pitch) + size_t(picture.x) * 4;
-        convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, out->pitch,
-                                  display.width, display.height, factor);
+        if (display.primary)
+            convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels,
+                                      out->pitch, display.width, display.height, factor);
+        sdl::drawOverlay(pixels, out->pitch, display.width, display.height, factor);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
         // A window smaller than the picture: SDL shrinks a converted copy.
         SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, display.width, display.height, 32, out->format->format);
         if (!full) return Result::Failed;
-        convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels, full->pitch,
-                            display.width, display.height);
+        if (display.primary)
+            convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels,
+                                full->pitch, display.width, display.height);
+        sdl::drawOverlay(full->pixels, full->pitch, display.width, display.height, 1);
         SDL_BlitScaled(full, nullptr, out, &picture);
         SDL_FreeSurface(full);
     }
     return SDL_UpdateWindowSurface(display.window) == 0 ? Result::Ok : Result::Failed;
 }
 
-Result flip() {
-    if (!display.primary || (!display.texture && !display.drawsIntoWindow)) return Result::Failed;
-    if (display.primary->lost || display.backBuffer->lost) return Result::SurfaceLost;
-    swapSurfacePixels(display.primary, display.backBuffer);
+}  // namespace
+
+Result sdl::present() {
+    if (!display.window || display.width <= 0) return Result::Failed;
     uint32_t table[256];
     buildArgbTable(displayPalette(), table);
-    if (display.drawsIntoWindow) return flipIntoWindow(table);
+    if (!display.texture) return showInWindow(table);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;
     convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, pixels, pitch, display.width,
                         display.height);
+    sdl::drawOverlay(pixels, pitch, display.width, display.height, 1);
     SDL_UnlockTexture(display.texture);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(display.renderer, &outW, &outH);
@@ -273,6 +314,13 @@ Result flip() {
     SDL_RenderCopy(display.renderer, display.texture, nullptr, &picture);
     SDL_RenderPresent(display.renderer);
     return Result::Ok;
+}
+
+Result flip() {
+    if (!display.primary || (!display.texture && !display.drawsIntoWindow)) return Result::Failed;
+    if (display.primary->lost || display.backBuffer->lost) return Result::SurfaceLost;
+    swapSurfacePixels(display.primary, display.backBuffer);
+    return sdl::present();
 }
 
 }  // namespace plat

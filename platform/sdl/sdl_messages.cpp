@@ -1,5 +1,7 @@
 // The message queue: SDL events become the window messages the game's
-// procedure takes, keys with Windows virtual-key codes.
+// procedure takes, keys with Windows virtual-key codes; and the message box,
+// which runs a loop of its own over the game's window.
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -50,7 +52,6 @@ uint32_t virtualKey(const SDL_Keysym& key) {
     case SDLK_RETURN: return VK_RETURN;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return VK_PAUSE;
     case SDLK_CAPSLOCK: return VK_CAPITAL;
     case SDLK_ESCAPE: return VK_ESCAPE;
@@ -102,6 +103,9 @@ void handleKey(const SDL_KeyboardEvent& event) {
         if (down && !event.repeat) sdl::toggleFullscreen();
         return;
     }
+    // System keys, which reach a window procedure as other messages than
+    // key-downs: Alt must not resume a pause nor count as the last key.
+    if (sym == SDLK_LALT || sym == SDLK_RALT || sym == SDLK_F10) return;
     const uint32_t vk = virtualKey(event.keysym);
     if (!vk) return;
     // lParam as Windows fills it: repeat count, scan code, previous state, transition.
@@ -156,7 +160,55 @@ void handleEvent(const SDL_Event& event) {
     }
 }
 
+// Whether an event seen by the open box closes it. The box has the keyboard:
+// a fresh press of Return or Escape closes it, other presses and typed text
+// are its own. Releases and all other events go on to the queue, so that no
+// key stays held for the game; a close request also closes the box.
+bool closesBox(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        const SDL_Keycode sym = event.key.keysym.sym;
+        return !event.key.repeat && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE);
+    }
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING: return false;
+    case SDL_MOUSEBUTTONDOWN: {
+        SDL_Point at{};
+        const SDL_Rect button = sdl::boxButton();
+        return event.button.button == SDL_BUTTON_LEFT && sdl::pictureAt(event.button.x, event.button.y, &at.x, &at.y) &&
+               SDL_PointInRect(&at, &button);
+    }
+    default:
+        handleEvent(event);
+        return event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+    }
+}
+
+// Drawn in the game's window, which holds the keyboard with or without a
+// window manager; a box window of its own would not get it without one.
+void runBox() {
+    const int cursor = SDL_ShowCursor(SDL_QUERY);
+    SDL_ShowCursor(SDL_ENABLE);
+    for (bool open = true; open;) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 100)) open = !closesBox(event);
+        while (open && SDL_PollEvent(&event)) open = !closesBox(event);
+        sdl::present();
+    }
+    SDL_ShowCursor(cursor);
+}
+
 }  // namespace
+
+void messageBox(const char* text, const char* caption) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    // Where nobody would see a box, stderr is all there is.
+    if (!sdl::windowSeen()) return;
+    sdl::openBox(caption, text);
+    if (sdl::present() == Result::Ok) runBox();
+    else SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, sdl::window());
+    sdl::closeBox();
+}
 
 namespace sdl {
 

@@ -3,6 +3,8 @@
 // changed only while the device is locked.
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/common/mixer.h"
 #include "platform/platform.h"
 
@@ -31,6 +33,12 @@ bool withVoice(SoundBuffer buffer, Op op) {
     return v && op(*v);
 }
 
+// The game goes on silent; the player is told why once.
+bool noDevice() {
+    std::fprintf(stderr, "vrillox: no audio device (%s); playing without sound\n", SDL_GetError());
+    return false;
+}
+
 }  // namespace
 
 bool openSound() {
@@ -38,7 +46,7 @@ bool openSound() {
     // Desktop volume mixers list the stream under this name.
     SDL_SetHint(SDL_HINT_APP_NAME, "Vrillox");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Vrillox");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return noDevice();
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -47,6 +55,7 @@ bool openSound() {
     want.callback = mixCallback;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device) {
+        noDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -39,11 +39,13 @@ done
 [[ $(wc -l <"$work/out") -gt 5 ]] || fail "--help text is too short"
 [[ $(env -u DISPLAY "$game" --version | wc -l) == 1 ]] || fail "--version prints more than one line"
 
-# Text that cannot be written is a failure, not a success.
+# Text that cannot be written is a failure, not a success, and says why.
 for option in --help --version; do
     rc=0
-    env -u DISPLAY "$game" "$option" >/dev/full 2>/dev/null || rc=$?
+    env -u DISPLAY "$game" "$option" >/dev/full 2>"$work/err" || rc=$?
     [[ $rc == 1 ]] || fail "vrillox $option into a full device exited $rc, expected 1"
+    [[ $(cat "$work/err") == "vrillox: cannot write the ${option#--} text: No space left on device" ]] ||
+        fail "vrillox $option into a full device said \"$(cat "$work/err")\""
 done
 
 ((failures == 0)) || exit 1

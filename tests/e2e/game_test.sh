@@ -14,10 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start_x "$screen"
 
 # ------------------------------------------------------------- pixel rules
-title_shown() {
-    # The dotted logo, white dots in y 54..84, and the menu in the text colour.
-    within "$1" 64 54 480 31 $WHITE 1000 && within "$1" 180 350 280 120 $TEXT 800
-}
 intro_shown() {
     # The blue stage name and no logo.
     within "$1" 185 226 230 30 $BLUE 200 && within "$1" 64 54 480 31 $WHITE 0 20
@@ -27,19 +23,6 @@ play_shown() {
     # middle of the view.
     within "$1" 160 10 70 45 $ORANGE 50 && within "$1" 428 0 68 66 $WHITE 200 &&
         within "$1" 316 268 24 24 $SHIP 20
-}
-game_over_shown() {
-    # "G A M E - O V E R" and the score line, no status bar.
-    within "$1" 195 128 230 20 $TEXT 80 && within "$1" 115 158 400 20 $TEXT 120 &&
-        within "$1" 160 10 70 45 $ORANGE 0 0
-}
-name_prompt_shown() {
-    # "Congratulations Player 1! ..." and "Please enter your name:".
-    within "$1" 25 258 600 40 $TEXT 400
-}
-saved_shown() {
-    # "ESCAPE to continue..." once the tables are saved.
-    within "$1" 185 438 240 20 $TEXT 100
 }
 fighters_shown() {
     # "Top 10 Fighter:" and names from x 90, left of where the legend's
@@ -79,27 +62,9 @@ note_lives() {
 }
 note_lives "$SHOT"
 
-# Full stops cost 50 energy each, taken once per press on a thrust tick
-# (every sixth frame), so each press and each release spans a few ticks.
-# F1 continues after each lost ship; three ships in all.
 over=
 start=$SECONDS
-while ((SECONDS - start < 80)); do
-    for _ in 1 2 3 4 5 6; do
-        xdotool keydown Down
-        sleep 0.15
-        xdotool keyup Down
-        sleep 0.12
-    done
-    hold F1 0.1
-    grab stops
-    if game_over_shown "$SHOT"; then
-        over=$SHOT
-        break
-    fi
-    note_lives "$SHOT"
-    rm -f "$SHOT"
-done
+lose_by_full_stops 80 note_lives && over=$SHOT
 [[ -n $over ]] || fail "no game-over page after $((SECONDS - start)) s of full stops"
 # Three ships: the counter showed 2, 1 and 0 spare lives.
 ((${#lives_seen[@]} == 3)) || fail "the lives counter showed ${#lives_seen[@]} different values, expected 3"

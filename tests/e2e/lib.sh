@@ -132,3 +132,27 @@ wait_for() {
     grab "$name-timeout"
     return 1
 }
+
+# Loses a one-player game in play by full stops, within $1 seconds. Full
+# stops cost 50 energy each, taken once per press on a thrust tick (every
+# sixth frame), so each press and each release spans a few ticks; F1
+# continues after each lost ship. Each picture on the way goes to the
+# function $2, if given; the game-over picture is left in SHOT. False when
+# the game-over page never came.
+lose_by_full_stops() {
+    local seconds=$1 each=${2:-} start=$SECONDS
+    while ((SECONDS - start < seconds)); do
+        for _ in 1 2 3 4 5 6; do
+            xdotool keydown Down
+            sleep 0.15
+            xdotool keyup Down
+            sleep 0.12
+        done
+        hold F1 0.1
+        grab stops || return 1
+        game_over_shown "$SHOT" && return 0
+        [[ -n $each ]] && "$each" "$SHOT"
+        rm -f "$SHOT"
+    done
+    return 1
+}

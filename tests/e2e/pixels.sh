@@ -31,6 +31,31 @@ WHITE=255,255,255  # the logo, highlighted text, the radar box
 BLUE=0,102,255     # the stage name on the intro
 SHIP=0,153,255     # the ship's body
 ORANGE=204,102,0   # the status bar words
+# What the platform draws over the picture: the body and title bar of a
+# message box, the panel of the F12 caption and its words for a failure.
+BOX_BODY=26,28,36
+BOX_TITLE=44,62,112
+CAPTION_PANEL=22,26,40
+FAILED_TEXT=255,138,106  # the words of a caption that reports a failure
+
+# The title page: the dotted logo, white dots in y 54..84, and the menu in
+# the text colour.
+title_shown() {
+    within "$1" 64 54 480 31 $WHITE 1000 && within "$1" 180 350 280 120 $TEXT 800
+}
+# The game-over page: "G A M E - O V E R" and the score line, no status bar.
+game_over_shown() {
+    within "$1" 195 128 230 20 $TEXT 80 && within "$1" 115 158 400 20 $TEXT 120 &&
+        within "$1" 160 10 70 45 $ORANGE 0 0
+}
+# "Congratulations Player 1! ..." and "Please enter your name:".
+name_prompt_shown() {
+    within "$1" 25 258 600 40 $TEXT 400
+}
+# "ESCAPE to continue..." once the tables are saved.
+saved_shown() {
+    within "$1" 185 438 240 20 $TEXT 100
+}
 
 # One hiscore record: a 64-byte name field (name, then NULs) and the score
 # as 16 bits, low byte first.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Faults of the real game under Xvfb: a sound driver that cannot be opened
-# gives a silent game with no message; closing the window in the middle of
-# play ends the program with exit code 0.
+# Faults of the real game under Xvfb, which runs no window manager: a sound
+# driver that cannot be opened gives a silent game and one line on stderr; a
+# hiscore save that fails shows a box that takes the keyboard; closing the
+# window in the middle of play ends the program with exit code 0.
 # Usage: window_faults_test.sh VRILLOX CLOSE_WINDOW KEEP_DIR [SCREEN_SIZE]
 set -uo pipefail
 game=$1
@@ -14,9 +15,6 @@ start_x "$screen"
 
 play_shown() {
     within "$1" 160 10 70 45 $ORANGE 50 && within "$1" 428 0 68 66 $WHITE 200
-}
-title_shown() {
-    within "$1" 64 54 480 31 $WHITE 1000 && within "$1" 180 350 280 120 $TEXT 800
 }
 # Whether the game runs SDL's audio thread, which only an open device has.
 audio_thread() {
@@ -55,9 +53,49 @@ wait_for silent-title-again 5 title_shown || fail "without a sound device: Escap
 hold F6 0.3
 wait_game_end 10
 [[ $E2E_GAME_RC == 0 ]] || fail "without a sound device, F6: exit code $E2E_GAME_RC"
-# A message box also writes its text to stderr, as "caption: text".
-grep -E '^(Tschaga!|DirectX error|File access error|Surface lost!):' "$E2E_WORK/game.err" >&2 &&
-    fail "without a sound device the game showed a message"
+# No box; the one line that says why there is no sound.
+notice=$(cat "$E2E_WORK/game.err")
+[[ $notice =~ ^vrillox:\ no\ audio\ device\ \(.*no-such-driver.*\)\;\ playing\ without\ sound$ ]] ||
+    fail "without a sound device stderr holds \"$notice\", expected the one line of notice"
+
+# A hiscore save that fails at game over. The working directory is removed
+# under the running game, so that no save can succeed, even as root; the
+# built-in tables need no name, so the save comes at once. The box is drawn
+# over the game's picture and takes the keyboard without a window manager:
+# Escape closes it, and the game, which never sees that Escape, goes on to
+# "ESCAPE to continue...".
+box_shown() {
+    within "$1" 220 200 200 80 $BOX_BODY 2000 && within "$1" 140 150 360 180 $BOX_TITLE 300
+}
+box_gone() {
+    within "$1" 0 0 640 480 $BOX_BODY 0 0 && within "$1" 0 0 640 480 $BOX_TITLE 0 0
+}
+mkdir -p "$E2E_WORK/nosave" && cd "$E2E_WORK/nosave"
+: >"$E2E_WORK/game.err"
+start_game "$game" env SDL_AUDIODRIVER=dummy
+cd "$E2E_WORK" && rmdir nosave
+wait_for nosave-title 10 title_shown || fail "failing save: no title page"
+hold F1 0.2
+wait_for nosave-play 10 play_shown || fail "failing save: the game did not reach play"
+lose_by_full_stops 80 || fail "failing save: no game-over page"
+wait_for nosave-box 5 box_shown || fail "failing save: no box over the game"
+xdotool key Escape
+wait_for nosave-closed 5 box_gone || fail "failing save: Escape did not close the box"
+saved_shown "$SHOT" || fail "failing save: no \"ESCAPE to continue...\" once the box was closed"
+hold Escape 0.2
+wait_for nosave-title-again 5 title_shown || fail "failing save: Escape did not lead to the title"
+hold F6 0.3
+wait_game_end 10
+[[ $E2E_GAME_RC == 0 ]] || fail "failing save, F6: exit code $E2E_GAME_RC"
+if [[ $E2E_GAME_RC == running ]]; then
+    kill "$E2E_GAME_PID"
+    wait "$E2E_GAME_PID"
+fi
+# The reason, then the box's text, and nothing more.
+[[ $(sed -n 1p "$E2E_WORK/game.err") == "Hiscore.vrx cannot be saved: "* &&
+    $(sed -n 2p "$E2E_WORK/game.err") == "File access error: Could not Save Hiscores!" &&
+    $(grep -c . "$E2E_WORK/game.err") == 2 ]] ||
+    fail "failing save: stderr holds \"$(cat "$E2E_WORK/game.err")\", expected the reason and the box"
 
 # The window closed by its close button (WM_DELETE_WINDOW) during play.
 mkdir -p "$E2E_WORK/close" && cd "$E2E_WORK/close"

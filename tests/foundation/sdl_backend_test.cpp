@@ -127,6 +127,56 @@ TEST_F(SdlBackend, ProgramKeysAreNotSeenByTheGame) {
     EXPECT_TRUE(drain().empty());
 }
 
+// Alt and F10 are system keys: the window procedure never sees them, so Alt
+// (alone or the Alt of Alt+Enter) can neither resume a paused game nor
+// become the last key down. Keys pressed beside them still arrive.
+TEST_F(SdlBackend, SystemKeysSendNoKeyMessages) {
+    struct Case {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        Uint16 mod;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT},
+        {SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT},
+        {SDL_SCANCODE_F10, SDLK_F10, 0},
+        {SDL_SCANCODE_F10, SDLK_F10, KMOD_LSHIFT},
+    };
+    for (const Case& c : cases) {
+        pushKey(true, c.scancode, c.sym, c.mod);
+        pushKey(true, c.scancode, c.sym, c.mod, true);
+        pushKey(false, c.scancode, c.sym);
+        const auto got = drain();
+        EXPECT_TRUE(got.empty()) << SDL_GetScancodeName(c.scancode) << ": " << got.size() << " messages, first "
+                                 << (got.empty() ? 0 : got[0].message) << " wParam "
+                                 << (got.empty() ? 0 : got[0].wParam);
+    }
+    // Alt+Enter as a hand plays it: Alt down, Return down and up, Alt up.
+    pushKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    pushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    pushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    pushKey(false, SDL_SCANCODE_LALT, SDLK_LALT);
+    EXPECT_TRUE(drain().empty()) << "Alt+Enter reached the game";
+    pushKey(true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    pushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    pushKey(false, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    pushKey(false, SDL_SCANCODE_LALT, SDLK_LALT);
+    EXPECT_TRUE(drain().empty());
+    // Beside them the other keys still come: F9, F11, P and Return alone.
+    pushKey(true, SDL_SCANCODE_F9, SDLK_F9);
+    pushKey(true, SDL_SCANCODE_F11, SDLK_F11);
+    pushKey(true, SDL_SCANCODE_P, SDLK_p);
+    pushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    const auto got = drain();
+    std::vector<std::pair<uint32_t, uintptr_t>> seen;
+    for (const auto& m : got) seen.push_back({m.message, m.wParam});
+    const std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+        {plat::WM_KEYDOWN, plat::VK_F9}, {plat::WM_KEYDOWN, plat::VK_F11}, {plat::WM_KEYDOWN, 0x50},
+        {plat::WM_KEYDOWN, plat::VK_RETURN}, {plat::WM_CHAR, 13},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SdlBackend, ClosingTheWindowSendsOneDestroy) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game under Xvfb: it opens its window "DDX", ends with exit code 0 when
-# the window is closed and when F6 is pressed on the title, and with 1 when
-# no window can be opened.
+# the window is closed and when F6 is pressed on the title, and with 1 and a
+# message when there is no display to open it on.
 set -euo pipefail
 game=$1
 close_window=$2
@@ -69,9 +69,29 @@ else
     fail "no screenshot of the full screen"
 fi
 
+# No display (no DISPLAY, no WAYLAND_DISPLAY), whether SDL picks its driver
+# itself, where it would fall back to a window nobody sees, or is told to use
+# X11: the failure is said on stderr, the reason and the game's own message,
+# since no box can be shown, and the program ends at once with exit code 1.
+for driver in "" x11; do
+    rc=0
+    if [[ -z $driver ]]; then
+        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 10 "$game" 2>nodisplay.err || rc=$?
+    else
+        env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout 10 "$game" 2>nodisplay.err || rc=$?
+    fi
+    what="without a display (SDL_VIDEODRIVER=${driver:-unset})"
+    [[ $rc == 1 ]] || fail "$what the exit code was $rc, expected 1 (124: still running after 10 s)"
+    grep -q '^vrillox: cannot open the display: .' nodisplay.err || fail "$what stderr gives no reason: $(cat nodisplay.err)"
+    grep -qxF 'DirectX error: You need DirectX V6 or higher!' nodisplay.err &&
+        grep -qxF '(Get it e.g. from the Internet)' nodisplay.err ||
+        fail "$what stderr lacks the display failure message: $(cat nodisplay.err)"
+done
+# A window nobody sees is kept for whoever asks for it by name.
 rc=0
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$game" 2>/dev/null || rc=$?
-[[ $rc == 1 ]] || fail "without a display the exit code was $rc, expected 1"
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 2 "$game" 2>offscreen.err || rc=$?
+[[ $rc == 124 ]] || fail "with the offscreen driver asked for, the game ended with $rc: $(cat offscreen.err)"
+[[ ! -s offscreen.err ]] || fail "with the offscreen driver asked for, stderr holds: $(cat offscreen.err)"
 
 ((failures == 0)) || exit 1
 echo "window: all cases pass"

@@ -1,5 +1,6 @@
 #include "platform/sdl/main/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -29,18 +30,23 @@ constexpr const char* kHelp =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
-int print(const char* text) {
+// A text that could not be written is a failure, and says why on stderr.
+int print(const char* text, const char* what) {
+    errno = 0;
     bool written = std::fputs(text, stdout) >= 0;
     written = std::fflush(stdout) == 0 && written;
-    return written ? 0 : 1;
+    if (written) return 0;
+    std::fprintf(stderr, "vrillox: cannot write the %s text: %s\n", what,
+                 errno ? std::strerror(errno) : "the output failed");
+    return 1;
 }
 
 }  // namespace
 
 int handleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) return print(kHelp);
-        if (std::strcmp(argv[i], "--version") == 0) return print("vrillox " VRILLOX_VERSION "\n");
+        if (std::strcmp(argv[i], "--help") == 0) return print(kHelp, "help");
+        if (std::strcmp(argv[i], "--version") == 0) return print("vrillox " VRILLOX_VERSION "\n", "version");
     }
     return -1;
 }
