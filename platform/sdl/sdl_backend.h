@@ -20,8 +20,8 @@ void toggleFullscreen();
 void renderReset(bool deviceLost);
 // The picture on the screen (the primary), null before the display exists.
 const Surface* shownPicture();
-// Shows the primary again, with what the platform draws over it. Also
-// without a display, as a black picture, so that a box can say why.
+// Shows the primary again, with what the platform draws over it; Failed
+// while there is no display.
 Result present();
 // The picture pixel under a point of the window (mouse coordinates).
 bool pictureAt(int x, int y, int* pictureX, int* pictureY);

@@ -253,7 +253,6 @@ void releaseDisplay() {
 namespace {
 
 // Our conversion into the window's own 32-bit pixels, scaled by whole factors.
-// Without a primary the picture is black.
 Result showInWindow(const uint32_t table[256]) {
     SDL_Surface* out = SDL_GetWindowSurface(display.window);
     if (!out) return Result::Failed;
@@ -266,23 +265,20 @@ Result showInWindow(const uint32_t table[256]) {
                               {picture.x + picture.w, picture.y, out->w - picture.x - picture.w, picture.h}};
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(out, &bar, 0);
-    if (!display.primary) SDL_FillRect(out, &picture, 0);
     if (factor >= 1) {
         if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return Result::Failed;
         auto* pixels =
             static_cast<uint8_t*>(out->pixels) + size_t(picture.y) * size_t(out->pitch) + size_t(picture.x) * 4;
-        if (display.primary)
-            convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels,
-                                      out->pitch, display.width, display.height, factor);
+        convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, out->pitch,
+                                  display.width, display.height, factor);
         sdl::drawOverlay(pixels, out->pitch, display.width, display.height, factor);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
         // A window smaller than the picture: SDL shrinks a converted copy.
         SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, display.width, display.height, 32, out->format->format);
         if (!full) return Result::Failed;
-        if (display.primary)
-            convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels,
-                                full->pitch, display.width, display.height);
+        convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels, full->pitch,
+                            display.width, display.height);
         sdl::drawOverlay(full->pixels, full->pitch, display.width, display.height, 1);
         SDL_BlitScaled(full, nullptr, out, &picture);
         SDL_FreeSurface(full);
@@ -293,10 +289,10 @@ Result showInWindow(const uint32_t table[256]) {
 }  // namespace
 
 Result sdl::present() {
-    if (!display.window || display.width <= 0) return Result::Failed;
+    if (!display.primary || (!display.texture && !display.drawsIntoWindow)) return Result::Failed;
     uint32_t table[256];
     buildArgbTable(displayPalette(), table);
-    if (!display.texture) return showInWindow(table);
+    if (display.drawsIntoWindow) return showInWindow(table);
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;

@@ -205,7 +205,12 @@ void messageBox(const char* text, const char* caption) {
     // Where nobody would see a box, stderr is all there is.
     if (!sdl::windowSeen()) return;
     sdl::openBox(caption, text);
-    if (sdl::present() == Result::Ok) runBox();
+    if (sdl::present() == Result::Ok) {
+        SDL_RaiseWindow(sdl::window());
+        runBox();
+    }
+    // Only without a picture to draw on: SDL's own box, whose OK both Return
+    // and Escape press, though without a window manager it may not get the keys.
     else SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, sdl::window());
     sdl::closeBox();
 }

@@ -81,9 +81,12 @@ TEST_F(ScreenshotFile, TheFirstFreeNumberIsTakenAndNothingIsReplaced) {
         for (int n : c.dangling) ASSERT_EQ(symlink((dir + "/target-" + numbered(n)).c_str(), (dir + "/" + numbered(n)).c_str()), 0);
         EXPECT_EQ(next(), c.expected) << "case expecting " << c.expected;
         struct stat made{};
-        ASSERT_EQ(lstat((dir + "/" + c.expected).c_str(), &made), 0);
-        EXPECT_TRUE(S_ISREG(made.st_mode));
-        EXPECT_EQ(made.st_size, 0);
+        if (lstat((dir + "/" + c.expected).c_str(), &made) == 0) {
+            EXPECT_TRUE(S_ISREG(made.st_mode));
+            EXPECT_EQ(made.st_size, 0);
+        } else {
+            ADD_FAILURE() << c.expected << " was not made";
+        }
         for (int n : c.files) EXPECT_EQ(contents(dir + "/" + numbered(n)), "old " + numbered(n));
         for (int n : c.dangling) {
             struct stat link{};
