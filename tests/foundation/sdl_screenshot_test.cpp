@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,7 +44,8 @@ protected:
     }
     void TearDown() override {
         if (fd >= 0) close(fd);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     void put(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
     // The name createScreenshotFile makes, or "" with the errno it gave.
