@@ -5,41 +5,17 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/foundation/sdl_test_support.h"
 
 namespace {
 
-std::vector<plat::Message> dispatched;
-
-void record(uint32_t message, uintptr_t wParam, intptr_t lParam) { dispatched.push_back({message, wParam, lParam}); }
-
-// Every pending message, through translate and dispatch as the main loop does.
-std::vector<plat::Message> drain() {
-    dispatched.clear();
-    SDL_PumpEvents();
-    while (plat::peekMessage()) {
-        plat::Message message;
-        if (!plat::getMessage(message)) break;
-        plat::translateMessage(message);
-        plat::dispatchMessage(message);
-    }
-    return dispatched;
-}
-
 void pushKey(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0, bool repeat = false) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
+    SDL_Event event = keyEvent(down, scancode, sym, mod, repeat);
     SDL_PushEvent(&event);
 }
 
 void pushText(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+    SDL_Event event = textEvent(text);
     SDL_PushEvent(&event);
 }
 

@@ -12,34 +12,9 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tests/foundation/sdl_test_support.h"
 
 namespace {
-
-std::vector<plat::Message> dispatched;
-
-void record(uint32_t message, uintptr_t wParam, intptr_t lParam) { dispatched.push_back({message, wParam, lParam}); }
-
-std::vector<plat::Message> drain() {
-    dispatched.clear();
-    SDL_PumpEvents();
-    while (plat::peekMessage()) {
-        plat::Message message;
-        if (!plat::getMessage(message)) break;
-        plat::translateMessage(message);
-        plat::dispatchMessage(message);
-    }
-    return dispatched;
-}
-
-SDL_Event key(bool down, SDL_Scancode scancode, SDL_Keycode sym, bool repeat = false) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = sym;
-    return event;
-}
 
 // An event pushed from SDL's timer thread while the box is open; the flag
 // says it was pushed before the box returned.
@@ -53,6 +28,14 @@ Uint32 pushLater(Uint32, void* param) {
     later->pushed = true;
     SDL_PushEvent(&later->event);
     return 0;
+}
+
+// Shows a box while each event is pushed the given milliseconds after it opens.
+void boxWhile(std::initializer_list<std::pair<Uint32, Later*>> pushes) {
+    std::vector<SDL_TimerID> timers;
+    for (const auto& [ms, later] : pushes) timers.push_back(SDL_AddTimer(ms, pushLater, later));
+    plat::messageBox("Could not Save Hiscores!", "File access error");
+    for (SDL_TimerID timer : timers) SDL_RemoveTimer(timer);
 }
 
 class SdlOverlay : public ::testing::Test {
@@ -125,15 +108,12 @@ TEST_F(SdlOverlay, TheBoxHasTheKeysUntilAFreshReturnEnterOrEscape) {
     for (SDL_Keycode closer : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE}) {
         // Before the closing press: a press, its typed character, a held
         // Return repeating and a release. Only the release is the game's.
-        SDL_Event events[] = {key(true, SDL_SCANCODE_A, SDLK_a), {}, key(true, SDL_SCANCODE_RETURN, SDLK_RETURN, true),
-                              key(false, SDL_SCANCODE_LEFT, SDLK_LEFT)};
-        events[1].type = SDL_TEXTINPUT;
-        SDL_strlcpy(events[1].text.text, "a", sizeof events[1].text.text);
+        SDL_Event events[] = {keyEvent(true, SDL_SCANCODE_A, SDLK_a), textEvent("a"),
+                              keyEvent(true, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, true),
+                              keyEvent(false, SDL_SCANCODE_LEFT, SDLK_LEFT)};
         for (SDL_Event& e : events) SDL_PushEvent(&e);
-        Later later{key(true, SDL_GetScancodeFromKey(closer), closer)};
-        const SDL_TimerID timer = SDL_AddTimer(200, pushLater, &later);
-        plat::messageBox("Could not Save Hiscores!", "File access error");
-        SDL_RemoveTimer(timer);
+        Later later{keyEvent(true, SDL_GetScancodeFromKey(closer), closer)};
+        boxWhile({{200, &later}});
         EXPECT_TRUE(later.pushed) << SDL_GetKeyName(closer) << ": the box closed before its closing key";
         EXPECT_EQ(plat::sdl::boxButton().w, 0) << "the box is still open";
         const auto got = drain();
@@ -161,18 +141,14 @@ SDL_Event clickAt(int x, int y) {
 TEST_F(SdlOverlay, AClickOnOkClosesTheBoxAndAClickBesideItDoesNot) {
     // Where the box will put its button, from a box drawn off screen.
     std::vector<uint32_t> scratch(640 * 480);
-    plat::sdl::openBox("Surface lost!", "Surface lost");
+    plat::sdl::openBox("File access error", "Could not Save Hiscores!");
     plat::sdl::drawOverlay(scratch.data(), 640 * 4, 640, 480, 1);
     const SDL_Rect button = plat::sdl::boxButton();
     plat::sdl::closeBox();
     ASSERT_GT(button.w, 0);
     Later beside{clickAt(button.x - 3, button.y + button.h / 2)};
     Later on{clickAt(button.x + button.w / 2, button.y + button.h / 2)};
-    const SDL_TimerID first = SDL_AddTimer(100, pushLater, &beside);
-    const SDL_TimerID second = SDL_AddTimer(300, pushLater, &on);
-    plat::messageBox("Surface lost", "Surface lost!");
-    SDL_RemoveTimer(first);
-    SDL_RemoveTimer(second);
+    boxWhile({{100, &beside}, {300, &on}});
     EXPECT_TRUE(beside.pushed);
     EXPECT_TRUE(on.pushed) << "the click beside OK closed the box";
     EXPECT_TRUE(drain().empty());
@@ -180,14 +156,10 @@ TEST_F(SdlOverlay, AClickOnOkClosesTheBoxAndAClickBesideItDoesNot) {
 
 TEST_F(SdlOverlay, ACloseRequestClosesTheBox) {
     // Escape would close it after two seconds: the close request must come first.
-    Later close{}, escape{key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)};
+    Later close{}, escape{keyEvent(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)};
     close.event.type = SDL_WINDOWEVENT;
     close.event.window.event = SDL_WINDOWEVENT_CLOSE;
-    const SDL_TimerID first = SDL_AddTimer(100, pushLater, &close);
-    const SDL_TimerID second = SDL_AddTimer(2000, pushLater, &escape);
-    plat::messageBox("Surface lost", "Surface lost!");
-    SDL_RemoveTimer(first);
-    SDL_RemoveTimer(second);
+    boxWhile({{100, &close}, {2000, &escape}});
     EXPECT_TRUE(close.pushed);
     EXPECT_FALSE(escape.pushed) << "the close request did not close the box";
     const auto got = drain();
