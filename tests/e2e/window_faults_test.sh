@@ -70,6 +70,11 @@ box_shown() {
 box_gone() {
     within "$1" 0 0 640 480 $BOX_BODY 0 0 && within "$1" 0 0 640 480 $BOX_TITLE 0 0
 }
+# The game-over page at its last step, not the title: nothing where the
+# title's menu stands.
+waits_for_escape() {
+    saved_shown "$1" && within "$1" 180 340 280 90 $TEXT 0 20
+}
 mkdir -p "$E2E_WORK/nosave" && cd "$E2E_WORK/nosave"
 : >"$E2E_WORK/game.err"
 start_game "$game" env SDL_AUDIODRIVER=dummy
@@ -81,7 +86,9 @@ lose_by_full_stops 80 || fail "failing save: no game-over page"
 wait_for nosave-box 5 box_shown || fail "failing save: no box over the game"
 xdotool key Escape
 wait_for nosave-closed 5 box_gone || fail "failing save: Escape did not close the box"
-saved_shown "$SHOT" || fail "failing save: no \"ESCAPE to continue...\" once the box was closed"
+sleep 1
+grab nosave-after
+waits_for_escape "$SHOT" || fail "failing save: the page did not wait at \"ESCAPE to continue...\" once the box was closed"
 hold Escape 0.2
 wait_for nosave-title-again 5 title_shown || fail "failing save: Escape did not lead to the title"
 hold F6 0.3
