@@ -93,7 +93,7 @@ SDL_Window* openWindow(const char* title) {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if ((!asked || !*asked) && driverShowsNothing()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return noDisplay("no screen to show a window on (neither X11 nor Wayland answered)");
+        return noDisplay("no screen to show a window on (no X11 or Wayland display answered)");
     }
     // Made at the desktop's size, so that it covers the screen even where no
     // window manager honours the full-screen request.
