@@ -28,6 +28,7 @@ struct JoystickRecord {
     uint8_t up;
     uint8_t down;
     uint8_t present;
+    uint8_t unused[2];  // no padding, so that snapshots compare byte for byte
 };
 extern JoystickRecord JoystickState[2];
 

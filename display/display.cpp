@@ -12,11 +12,10 @@ namespace vx {
 plat::Surface* primarySurface = nullptr;
 plat::Surface* backBuffer = nullptr;
 plat::Surface* SpriteSheet = nullptr;
-
-namespace {
-
 plat::Surface* drawTarget = nullptr;
 bool displayCreated = false;
+
+namespace {
 
 // The error numbers the sprite sheet box shows as its caption.
 constexpr unsigned kResourceNotFound = 1814;

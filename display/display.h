@@ -16,6 +16,8 @@ constexpr int kSheetHeight = 200;
 extern plat::Surface* primarySurface;
 extern plat::Surface* backBuffer;
 extern plat::Surface* SpriteSheet;
+extern plat::Surface* drawTarget;  // what every primitive and text pass draws into
+extern bool displayCreated;        // the pair is made, so ReleaseDisplay has work to do
 
 // False on failure (its boxes shown).
 bool InitDisplay();

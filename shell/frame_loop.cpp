@@ -23,10 +23,9 @@ namespace vx {
 uint32_t FrameDelay = 0;
 uint32_t FrameMark = 0;
 uint32_t FrameElapsed = 0;
+bool quitting = false;
 
 namespace {
-
-bool quitting = false;
 
 // The pages and the starfield behind them run at a slowed, quieter loop.
 void resetScreen() {

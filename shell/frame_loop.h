@@ -8,6 +8,7 @@ namespace vx {
 extern uint32_t FrameDelay;
 extern uint32_t FrameMark;
 extern uint32_t FrameElapsed;
+extern bool quitting;  // set by QuitProgram: the devices are gone, no frame runs again
 
 void RunFrame();
 void QuitProgram();

@@ -27,6 +27,8 @@
 
 namespace vx {
 
+// Every global it puts back is a region of the snapshot (game_state.cpp, beside
+// this file) or listed there as not state; a test holds the three together.
 void resetAllState() {
     resetGameStatus();
     resetInputState();

@@ -12,21 +12,9 @@ namespace vx {
 int32_t vrilloxTimer = 0;
 int32_t tankTimer = 0;
 int32_t mineTimer = 0;
+std::vector<SpreadFrame> spreadStack;
 
 namespace {
-
-// One pending spreadAround: the cell and how many of its four neighbours
-// (left, right, up, down) have been grown so far.
-struct SpreadFrame {
-    int32_t x;
-    int32_t y;
-    int32_t next;
-};
-
-// A chain of ripe cells can be as long as the whole map, far deeper than the
-// call stack allows, so the cascade keeps its own stack; it grows when a
-// cascade needs more and keeps its size between cascades.
-std::vector<SpreadFrame> spreadStack;
 
 // The cells that can grow: strictly inside the map, above the bottom margin.
 struct GrowthBounds {
