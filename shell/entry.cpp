@@ -1,9 +1,12 @@
 #include "shell/entry.h"
 
+#include <utility>
+
 #include "core/screen.h"
 #include "display/display.h"
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
+#include "shell/frame_input.h"
 #include "shell/frame_loop.h"
 #include "sound/sound_effects.h"
 
@@ -20,6 +23,7 @@ int runProgram() {
     SelectDrawTarget(1);
     loadHiscores();
     int exitCode = 0;
+    FrameInput input;  // what the coming frame has been given so far
     for (;;) {
         if (plat::peekMessage()) {
             plat::Message message;
@@ -29,8 +33,11 @@ int runProgram() {
             }
             plat::translateMessage(message);
             plat::dispatchMessage(message);
+            recordMessage(input, message);
         } else if (!programQuitting()) {
             RunFrame();
+            std::swap(LastFrameInput.messages, input.messages);
+            input.messages.clear();
         }
     }
     plat::destroyWindow();

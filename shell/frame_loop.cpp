@@ -12,6 +12,7 @@
 #include "screens/redefine_keys_page.h"
 #include "screens/stage_pages.h"
 #include "screens/title_page.h"
+#include "shell/frame_input.h"
 #include "shell/game_frame.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
@@ -108,6 +109,18 @@ void RunFrame() {
     FrameMark = plat::timeMs();
     plat::waitUntil(FrameMark, FrameDelay);
     ClearDrawTarget();
+}
+
+bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn)) {
+    const bool muted = EffectsMuted;
+    EffectsMuted = true;
+    dispatchFrameInput(input);
+    runScreenHandler();
+    EffectsMuted = muted;
+    if (quitting) return false;
+    if (picture) picture(GetDrawTarget());
+    ClearDrawTarget();
+    return true;
 }
 
 void QuitProgram() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace vx {
 
 extern uint32_t FrameDelay;
@@ -10,7 +12,15 @@ extern uint32_t FrameMark;
 extern uint32_t FrameElapsed;
 extern bool quitting;  // set by QuitProgram: the devices are gone, no frame runs again
 
+// One frame of the real loop: the screen's handler, then the pacing, the
+// present, the wait and the clearing of the draw target.
 void RunFrame();
+struct FrameInput;
+// One frame's rules without pacing, present, wait or sound: the input through
+// the window procedure, then the screen's handler; `picture`, when given, sees
+// the draw target holding the frame's picture before it is cleared as after a
+// present. False when the frame ended the program (nothing is cleared then).
+bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn) = nullptr);
 void QuitProgram();
 // True once QuitProgram has run: no further frame may run.
 bool programQuitting();

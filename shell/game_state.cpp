@@ -89,6 +89,8 @@ constexpr NotState kNotState[] = {
     {"displayCreated", "whether the display handles are held"},
     {"SoundDevice", "whether the sound device is open, an output device"},
     {"SoundEffects", "handles of the sound device's buffers"},
+    {"EffectsMuted", "the gate of frames that run a second time, set only while one runs"},
+    {"LastFrameInput", "what came in before the last frame: input, which no frame reads back"},
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
                     "treats the file there"},
     {"mapCells", "the address of the map block; the snapshot holds its bytes after the regions"},

@@ -81,16 +81,13 @@ void joystickMoved(JoystickRecord& j, intptr_t lParam) {
 void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const auto k = static_cast<uint32_t>(wParam);
     switch (message) {
-    case plat::WM_CREATE:
-        for (int j = 0; j < 2; ++j) {
-            if (plat::captureJoystick(j)) {
-                JoystickState[j] = {};
-                JoystickState[j].present = 1;
-            } else {
-                JoystickState[j].present = 0;
-            }
-        }
+    case plat::WM_CREATE: {
+        uint32_t found = 0;
+        for (int j = 0; j < 2; ++j)
+            if (plat::captureJoystick(j)) found |= 1u << j;
+        joysticksFound(found);
         break;
+    }
     case plat::WM_DESTROY: QuitProgram(); break;
     // A player who switches away mid-game finds it paused, as if P was pressed;
     // the next key press resumes it. Pages keep running.
@@ -109,6 +106,17 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     case plat::MM_JOY1BUTTONUP: JoystickState[0].fire = 0; break;
     case plat::MM_JOY2BUTTONUP: JoystickState[1].fire = 0; break;
     default: break;
+    }
+}
+
+void joysticksFound(uint32_t found) {
+    for (int j = 0; j < 2; ++j) {
+        if (found & (1u << j)) {
+            JoystickState[j] = {};
+            JoystickState[j].present = 1;
+        } else {
+            JoystickState[j].present = 0;
+        }
     }
 }
 

@@ -6,6 +6,7 @@ namespace vx {
 
 uint32_t EffectFrequency = 0;
 int32_t EffectVolume = 0;
+bool EffectsMuted = false;
 bool SoundDevice = false;
 SoundEffect* SoundEffects[kEffectIdCount] = {};
 
@@ -130,6 +131,7 @@ plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect) {
 }
 
 bool PlayEffect(EffectId effect, uint32_t flags) {
+    if (EffectsMuted) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
     if ((flags & DSBPLAY_LOOPING) && record->bufferCount != 1) return false;
@@ -141,6 +143,7 @@ bool PlayEffect(EffectId effect, uint32_t flags) {
 }
 
 bool StopEffect(EffectId effect) {
+    if (EffectsMuted) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
     for (int32_t i = 0; i < record->bufferCount; ++i) {
@@ -163,6 +166,7 @@ void resetSoundState() {
     ReleaseSound();
     EffectFrequency = 0;
     EffectVolume = 0;
+    EffectsMuted = false;
 }
 
 }  // namespace vx

@@ -28,6 +28,9 @@ constexpr uint32_t DSBPLAY_LOOPING = 1;
 
 extern uint32_t EffectFrequency;  // 0: each buffer's own rate
 extern int32_t EffectVolume;      // hundredths of a decibel, 0 = full
+// While set, starting and stopping effects reaches no device: a frame that runs
+// a second time made its sounds the first time. The settings still follow.
+extern bool EffectsMuted;
 
 void InitSound();
 void ReleaseSound();
