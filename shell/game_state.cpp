@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "actors/effects.h"
@@ -111,16 +112,17 @@ constexpr size_t sumOfSizes() {
 }
 constexpr size_t kFixedSize = sumOfSizes();
 
-constexpr size_t offsetOf(const void* address) {
+// By name: a sanitizer build cannot compare addresses at compile time.
+constexpr size_t offsetOf(std::string_view name) {
     size_t offset = 0;
     for (const StateRegion& r : kRegions) {
-        if (r.address == address) return offset;
+        if (r.name == name) return offset;
         offset += r.size;
     }
     return kFixedSize;
 }
-constexpr size_t kWidthOffset = offsetOf(&mapWidth);
-constexpr size_t kHeightOffset = offsetOf(&mapHeight);
+constexpr size_t kWidthOffset = offsetOf("mapWidth");
+constexpr size_t kHeightOffset = offsetOf("mapHeight");
 static_assert(kWidthOffset < kFixedSize && kHeightOffset < kFixedSize);
 
 size_t mapBytes() { return mapCells ? size_t(mapWidth) * size_t(mapHeight) : 0; }

@@ -13,6 +13,17 @@ foreach(line IN LISTS goldenLines)
       -DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/${name}
       -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/replay.cmake)
   set_tests_properties(golden.${name} PROPERTIES TIMEOUT 120)
+  # The same run with every frame run a second time from its snapshot: it must
+  # end as recorded too.
+  add_test(NAME golden.${name}.sync
+    COMMAND ${CMAKE_COMMAND}
+      -DHEADLESS=$<TARGET_FILE:vrillox-headless>
+      -DTESTS=${CMAKE_CURRENT_SOURCE_DIR}
+      -DNAME=${name}
+      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/${name}.sync
+      "-DEXTRA=--sync-test 8"
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/replay.cmake)
+  set_tests_properties(golden.${name}.sync PROPERTIES TIMEOUT 120)
 endforeach()
 
 add_test(NAME golden.runner_options

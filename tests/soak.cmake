@@ -11,9 +11,14 @@ else()
 endif()
 add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 100000)
 set_tests_properties(soak.monkey PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 PROCESSORS 2)
+# The same play with every frame run a second time from its snapshot, eight at
+# a time, as a rollback would: any state the snapshot misses shows.
+add_test(NAME soak.sync COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 100000 --sync-test 8)
+set_tests_properties(soak.sync PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 PROCESSORS 2)
 
-# The invariant checks themselves, in the unit tests.
-target_sources(vrillox-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/headless/invariants.cpp)
+# The invariant checks and the sync test themselves, in the unit tests.
+target_sources(vrillox-tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/headless/invariants.cpp
+  ${CMAKE_SOURCE_DIR}/tools/headless/sync_test.cpp)
 
 # Thrust held in open space for 25,000 frames takes the ship to the edge of
 # the fixed-point range, where it must stop with every invariant intact.

@@ -2,6 +2,8 @@
 # expected file. With VRILLOX_GOLDEN_REGENERATE=1 in the environment it writes
 # the expected file instead (scripts/regenerate-golden.sh).
 # -DHEADLESS=program -DTESTS=tests/ folder -DNAME=replay -DWORK=directory
+# [-DEXTRA=more arguments]: a variant of the run, compared with the same
+# expected file and never writing it.
 include(${TESTS}/data/run_headless.cmake)
 file(STRINGS ${TESTS}/golden/replays.txt lines REGEX "^${NAME} +\\|")
 list(LENGTH lines found)
@@ -21,10 +23,14 @@ file(MAKE_DIRECTORY ${WORK})
 if(NOT hiscore STREQUAL "-")
   file(COPY_FILE ${hiscore} ${WORK}/Hiscore.vrx)
 endif()
-run_headless(${arguments})
+separate_arguments(extra UNIX_COMMAND "${EXTRA}")
+run_headless(${arguments} ${extra})
 
 set(expected ${TESTS}/golden/${NAME}.json)
 if("$ENV{VRILLOX_GOLDEN_REGENERATE}" STREQUAL "1")
+  if(DEFINED EXTRA)
+    return()
+  endif()
   file(WRITE ${expected} "${state}")
   message(STATUS "wrote ${expected}")
   return()

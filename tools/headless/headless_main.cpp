@@ -18,15 +18,17 @@
 #include "tools/headless/map_picture.h"
 #include "tools/headless/monkey.h"
 #include "tools/headless/state_json.h"
+#include "tools/headless/sync_test.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
     "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n"
-    "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants]\n";
+    "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n";
 
-// With invariant checks a broken rule ends the run with this code.
+// A broken invariant, or a frame that runs differently the second time, ends
+// the run with this code.
 constexpr int kInvariantBroken = 3;
 
 struct Shot {
@@ -59,6 +61,7 @@ struct Run {
     uint32_t monkeySeed = 0;
     bool checkInvariants = false;
     bool invariantBroken = false;
+    uint32_t syncWindow = 0;  // 0: no sync test
     bool stateWritten = false;
     bool failed = false;
 };
@@ -146,7 +149,8 @@ void parseArguments(int argc, char** argv) {
         }
         if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
                                                      option == "--shot" || option == "--state" || option == "--start" ||
-                                                     option == "--map" || option == "--hash" || option == "--monkey"
+                                                     option == "--map" || option == "--hash" || option == "--monkey" ||
+                                                     option == "--sync-test"
                                                  ? option + ": missing value"
                                                  : "unknown option '" + option + "'"};
         const std::string value = argv[++i];
@@ -176,6 +180,11 @@ void parseArguments(int argc, char** argv) {
             run.maps.push_back({gameArgument(option, value.substr(0, colon)), value.substr(colon + 1)});
         } else if (option == "--hash") {
             run.hashFrames.push_back(numberArgument(option, value));
+        } else if (option == "--sync-test") {
+            run.syncWindow = numberArgument(option, value);
+            if (run.syncWindow < 1 || run.syncWindow > vx::kSyncWindowMost)
+                throw BadArgument{"--sync-test: the frames run again at a time must be 1 to " +
+                                  std::to_string(vx::kSyncWindowMost)};
         } else if (option == "--monkey") {
             run.monkey = true;
             run.monkeySeed = numberArgument(option, value);
@@ -213,6 +222,14 @@ void writeState() {
     }
 }
 
+// Ends the run with exit code 3 and the state as it is.
+void breakRun(const std::string& problem) {
+    std::fprintf(stderr, "vrillox-headless: %s\n", problem.c_str());
+    run.invariantBroken = true;
+    writeState();
+    plat::postQuitMessage(0);
+}
+
 void beforeFrame(uint32_t frame) {
     if (frame == 0) {
         // The seed stands in for the calendar time the display set-up used.
@@ -238,8 +255,17 @@ void beforeFrame(uint32_t frame) {
         }
         if (run.monkey) vx::startMonkey(run.monkeySeed);
         if (run.checkInvariants) vx::noteInvariantStart();
+        if (run.syncWindow) vx::startSyncTest(run.syncWindow);
     }
-    if (run.frameLimit && frame >= run.frames) {
+    const bool last = run.frameLimit && frame >= run.frames;
+    if (run.syncWindow) {
+        const std::string problem = vx::syncBeforeFrame(frame, last);
+        if (!problem.empty()) {
+            breakRun("sync test: " + problem);
+            return;
+        }
+    }
+    if (last) {
         writeState();
         plat::postQuitMessage(0);
         return;
@@ -250,15 +276,12 @@ void beforeFrame(uint32_t frame) {
 void presented(uint32_t frame) {
     if (std::find(run.hashFrames.begin(), run.hashFrames.end(), frame) != run.hashFrames.end())
         run.hashes.push_back({frame, presentedHash()});
+    if (run.syncWindow) vx::syncPresented(frame);
     if (run.checkInvariants && !run.invariantBroken) {
         const std::string problem = vx::invariantViolation();
-        if (!problem.empty()) {
-            std::fprintf(stderr, "vrillox-headless: after frame %u (screen %d, stage %d, round %d): %s\n", frame,
-                         vx::GameScreen, vx::Stage, vx::Round, problem.c_str());
-            run.invariantBroken = true;
-            writeState();
-            plat::postQuitMessage(0);
-        }
+        if (!problem.empty())
+            breakRun("after frame " + std::to_string(frame) + " (screen " + std::to_string(vx::GameScreen) +
+                     ", stage " + std::to_string(vx::Stage) + ", round " + std::to_string(vx::Round) + "): " + problem);
     }
     for (Shot& shot : run.shots) {
         if (shot.frame != frame) continue;
@@ -297,6 +320,9 @@ int main(int argc, char** argv) {
             run.failed = true;
         }
     if (run.invariantBroken) return kInvariantBroken;
+    if (run.syncWindow)
+        std::printf("vrillox-headless: the sync test ran %llu frames again, each as it ran the first time\n",
+                    static_cast<unsigned long long>(vx::syncFramesRunAgain()));
     if (run.checkInvariants)
         std::printf("vrillox-headless: every invariant held through %u frames\n", plat::headless::frameCount());
     if (run.monkey) {
