@@ -45,6 +45,10 @@ mix = runs.get("BM_Mixer14Voices")
 if mix:
     f = mix["fraction_of_real_time"]
     row("mixer, 14 voices, 1 s of audio", f"{f*100:.2f} % of real time", "a fraction", f < 0.1)
+snap, snapCopy = ms("BM_SnapshotSaveRestore"), ms("BM_SnapshotMemcpy")
+if None not in (snap, snapCopy):
+    row("snapshot save + restore, 512x512 / memcpy", f"{snap*1e3:.1f} / {snapCopy*1e3:.1f} us",
+        "< 50 us, <= 2x memcpy", snap < 0.05 and snap <= 2 * snapCopy)
 start = ms("BM_StartupToFirstFrame")
 if start is not None:
     row("vrillox-headless start to first frame", f"{start:.1f} ms", "< 200 ms", start < 200)
