@@ -17,7 +17,7 @@
 #include "shell/game_state.h"
 #include "shell/window_proc.h"
 #include "sound/sound_effects.h"
-#include "tests/display/test_support.h"
+#include "tests/shell/test_support.h"
 
 namespace vx {
 namespace {
@@ -66,25 +66,11 @@ TEST(FrameInputLoop, EachFrameIsGivenTheMessagesDispatchedBeforeItInTheirOrder) 
     plat::headless::reset();
 }
 
-class FrameSeam : public testing::DisplayTest {
+class FrameSeam : public testing::FrameTest {
 protected:
     void SetUp() override {
         DisplayTest::SetUp();
         InitSound();
-    }
-    static std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes;
-        saveGameState(bytes);
-        return bytes;
-    }
-    static std::vector<uint8_t> pixels(plat::Surface* surface) {
-        uint8_t* p = nullptr;
-        int32_t pitch = 0;
-        EXPECT_EQ(plat::lock(surface, &p, &pitch), plat::Result::Ok);
-        std::vector<uint8_t> out;
-        for (int y = 0; y < 480; ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + 640);
-        plat::unlock(surface);
-        return out;
     }
     static std::vector<uint8_t> presented() {
         const uint8_t* shown = nullptr;
@@ -95,13 +81,6 @@ protected:
     // What RunFrame does in the real loop, messages first.
     static void realFrame(const FrameInput& input) {
         for (const Message& m : input.messages) plat::dispatchMessage(m);
-        RunFrame();
-    }
-    static void buildStage(int32_t stage, int32_t round, int32_t players) {
-        newGameStatus(players);
-        Stage = stage;
-        Round = round;
-        GameScreen = SCREEN_BUILD_STAGE;
         RunFrame();
     }
 };
@@ -138,7 +117,7 @@ TEST_F(FrameSeam, ASimulatedFrameDoesWhatTheRealOneDidAndDrawsItsPicture) {
         seenPicture.clear();
         ASSERT_TRUE(simulateFrame(i == 0 ? thrust : i == 30 ? turn : none, keepPicture));
         const std::vector<uint8_t> now = snapshot();
-        ASSERT_EQ(firstStateDifference(now.data(), now.size(), states[i].data(), states[i].size()), "")
+        ASSERT_EQ(difference(now, states[i]), "")
             << "frame " << i;
         ASSERT_EQ(seenPicture, pictures[i]) << "frame " << i;
     }
@@ -168,12 +147,12 @@ TEST_F(FrameSeam, NoRuleReadsThePacing) {
         RunFrame();
     }
     std::vector<uint8_t> now = snapshot();
-    EXPECT_EQ(firstStateDifference(now.data(), now.size(), paced.data(), paced.size()), "");
+    EXPECT_EQ(difference(now, paced), "");
 
     ASSERT_TRUE(restoreGameState(start.data(), start.size()));
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(simulateFrame({}));
     now = snapshot();
-    EXPECT_EQ(firstStateDifference(now.data(), now.size(), paced.data(), paced.size()), "");
+    EXPECT_EQ(difference(now, paced), "");
 }
 
 TEST_F(FrameSeam, AFrameRunAgainStartsNoSoundButKeepsTheSettings) {

@@ -22,14 +22,12 @@
 #include "shell/game_frame.h"
 #include "shell/reset.h"
 #include "sound/sound_effects.h"
-#include "tests/display/test_support.h"
+#include "tests/shell/test_support.h"
 #include "view/starfield.h"
 #include "world/tile_map.h"
 
 namespace vx {
 namespace {
-
-using testing::DisplayTest;
 
 // The writable data objects of the game library, from its symbol table:
 // demangled name to size. Read-only data (.rodata, .data.rel.ro) cannot be
@@ -108,25 +106,7 @@ TEST(GameStateList, TheResetPutsBackEveryRegion) {
     plat::headless::reset();
 }
 
-class GameStateTest : public DisplayTest {
-protected:
-    static void buildStage(int32_t stage, int32_t round, int32_t players) {
-        newGameStatus(players);
-        Stage = stage;
-        Round = round;
-        GameScreen = SCREEN_BUILD_STAGE;
-        RunFrame();
-        ASSERT_EQ(GameScreen, SCREEN_PLAY);
-    }
-    static std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes;
-        saveGameState(bytes);
-        return bytes;
-    }
-    static std::string difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        return firstStateDifference(a.data(), a.size(), b.data(), b.size());
-    }
-};
+class GameStateTest : public testing::FrameTest {};
 
 TEST_F(GameStateTest, TheSizeIsTheRegionsAndTheMapCells) {
     size_t regions = 0;
