@@ -11,7 +11,7 @@ ExternalProject_Add(vrillox-fuzz
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
-foreach(target hiscore wave bitmap net)
+foreach(target hiscore wave bitmap net replay)
   set(work ${VRILLOX_FUZZ_DIR}/work/${target})
   file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME fuzz.${target}

@@ -4,6 +4,7 @@ small files of each of our own formats, the usual shapes and the odd ones the
 loaders must take or refuse."""
 import os
 import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -151,3 +152,69 @@ write("net", "input_pad_hash.bin",
                    hash_back=4, hash_value=0x0123456789ABCDEF))
 write("net", "bye.bin", b"\x04\x00")
 write("net", "desync.bin", b"\x05" + varint(200) + struct.pack("<Q", 0xAABBCCDDEEFF0011))
+
+
+# ---------------------------------------------------------------- replays
+def pack(start):
+    out, literal, i = b"", b"", 0
+    while i < len(start):
+        j = i
+        while j < len(start) and start[j] == start[i]:
+            j += 1
+        if j - i >= 4:
+            if literal:
+                out += varint((len(literal) - 1) << 1) + literal
+                literal = b""
+            out += varint((j - i - 4) << 1 | 1) + start[i:i + 1]
+        else:
+            literal += start[i:j]
+        i = j
+    if literal:
+        out += varint((len(literal) - 1) << 1) + literal
+    return out
+
+
+CODES = [0x100, 0x101, 0x102, 0x008, 0x001, 0x002, 0x3A0, 0x3A1, 0x3B5, 0x3B6, 0x3B7, 0x3B8]
+
+
+def replay(frames, start, messages, first=0, version=b"1.0.0"):
+    """messages: (frame, code, wParam, lParam) in order."""
+    body = varint(len(version)) + version + varint(first) + varint(frames)
+    packed = pack(start)
+    body += varint(len(start)) + varint(len(packed)) + packed
+    cache, at = [], 0
+
+    def run(n):
+        if n == 0:
+            return b""
+        return bytes((n - 1,)) if n <= 64 else b"\x40" + varint(n - 65)
+
+    for frame, code, w, l in messages:
+        body += run(frame - at)
+        at = frame
+        m = (code, w, l)
+        if m in cache:
+            body += bytes((0xC0 + cache.index(m),))
+            cache.remove(m)
+        else:
+            body += bytes((0x80 + CODES.index(code),)) + varint(w) + varint(zigzag(l))
+            cache = cache[:63]
+        cache.insert(0, m)
+    body += run(frames - at) + b"\x7f"
+    head = b"VRXREPLY" + struct.pack("<HI", 1, 14 + len(body) + 4)
+    data = head + body
+    return data + struct.pack("<I", zlib.crc32(data))
+
+
+held = [(f, 0x100, 0x25, 1 | 0x4B << 16 | (1 << 30 if f > 10 else 0)) for f in range(0, 60, 2)]
+write("replay", "keys.vrxreplay", replay(80, bytes(range(16)) + bytes(40) + b"\x07" * 9,
+                                         held + [(60, 0x101, 0x25, 0xC04B0001), (60, 0x102, 0x61, 1),
+                                                 (80, 0x002, 0, 0)]))
+pad = [(5, 0x3A0, 0, 0x8000_8000), (5, 0x3B5, 1, 0), (300, 0x3B7, 0, 0), (300, 0x3A1, 0, -1),
+       (301, 0x008, 0, 0), (301, 0x001, 0, 0)]
+write("replay", "joysticks.vrxreplay", replay(400, b"", pad, first=12345))
+write("replay", "names.vrxreplay",
+      replay(100, b"\xff" * 300, [(k, 0x102, c, 1) for k, c in enumerate(b"Ace Pilot of the Maze\r")]))
+many = [(k // 3, 0x102, 32 + k % 95, 1) for k in range(200)]
+write("replay", "cache.vrxreplay", replay(70, bytes(k // 5 for k in range(256)), many))
+write("replay", "cut.vrxreplay", replay(10, b"abc", [(1, 0x100, 0x11, 1)])[:-7])
