@@ -94,6 +94,13 @@ uint32_t timeMs();
 // only the last moments; the headless clock simply jumps there.
 void waitUntil(uint32_t mark, uint32_t delay);
 
+struct DateTime {
+    int32_t year, month, day, hour, minute, second;  // month and day from 1
+};
+// The wall clock's local date and time; the headless one is 2000-01-01
+// 00:00:00 when its clock starts and follows it.
+DateTime localDateTime();
+
 // ---------------------------------------------------------------- joysticks
 // Capture of joystick 0 or 1 for the window: position and button messages
 // (MM_JOY*) follow while captured. False when no such device is attached.
@@ -273,5 +280,12 @@ bool replaceFile(const char* path, const uint8_t* data, size_t size, std::string
 // the first name that is free; never replaces anything. newName gets the
 // name it now has; reason says why not when false.
 bool keepAside(const char* path, std::string& newName, std::string& reason);
+
+// The names of the regular files in a directory that end in suffix, in no
+// particular order; false when the directory cannot be read.
+bool listFiles(const char* directory, const char* suffix, std::vector<std::string>& names);
+bool removeFile(const char* path);
+// True when the directory is there afterwards, made now or before.
+bool makeDirectory(const char* path);
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 // Whole-file reads and safe replacement on POSIX, for the files the game
-// keeps: nothing half-written, nothing replaced that was not meant to be.
+// keeps: nothing half-written, nothing replaced that was not meant to be; and
+// the listings, removals and folders of the recorded games.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,31 @@ bool keepAside(const char* path, std::string& newName, std::string& reason) {
     }
     reason = "every name from " + base + " to " + base + "." + std::to_string(kNames - 1) + " is taken";
     return false;
+}
+
+bool listFiles(const char* directory, const char* suffix, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(directory);
+    if (!dir) return false;
+    const size_t suffixLength = std::strlen(suffix);
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (length < suffixLength || std::strcmp(entry->d_name + length - suffixLength, suffix) != 0) continue;
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool removeFile(const char* path) { return ::unlink(path) == 0; }
+
+bool makeDirectory(const char* path) {
+    if (::mkdir(path, 0777) == 0) return true;
+    struct stat info {};
+    return errno == EEXIST && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace plat

@@ -109,6 +109,15 @@ void waitUntil(uint32_t mark, uint32_t delay) {
     if (state.clock - mark < delay) state.clock = mark + delay;
 }
 
+// A calendar of its own, so that runs name their files alike on every machine.
+// The 32-bit clock spans under 50 days: January and February of 2000.
+DateTime localDateTime() {
+    const uint32_t seconds = (state.clock - headless::kClockStart) / 1000;
+    const auto day = int32_t(seconds / 86400);
+    const auto inDay = int32_t(seconds % 86400);
+    return {2000, day < 31 ? 1 : 2, day < 31 ? day + 1 : day - 30, inDay / 3600, inDay / 60 % 60, inDay % 60};
+}
+
 // ---------------------------------------------------------------- joysticks
 
 bool captureJoystick(int index) { return index >= 0 && index < state.joysticksAttached; }

@@ -40,4 +40,11 @@ void waitUntil(uint32_t mark, uint32_t delay) {
     }
 }
 
+DateTime localDateTime() {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
 }  // namespace plat

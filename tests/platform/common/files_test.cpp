@@ -4,9 +4,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/platform/common/test_support.h"
@@ -209,6 +211,35 @@ TEST_F(FileTest, KeepAsideTakesTheFirstFreeName) {
     EXPECT_FALSE(plat::keepAside("f", name, reason_));
     EXPECT_EQ(reason_, "cannot rename f (No such file or directory)");
     EXPECT_EQ(name, "");
+}
+
+TEST_F(FileTest, ListsRegularFilesBySuffixAndRemovesThem) {
+    std::filesystem::create_directory("d");
+    writeBytes("d/a.vrxreplay", {'a'});
+    writeBytes("d/b.vrxreplay", {'b'});
+    writeBytes("d/c.vrxreplay.tmp", {'c'});
+    writeBytes("d/vrxreplay", {'s'});
+    std::filesystem::create_directory("d/e.vrxreplay");
+    std::filesystem::create_symlink("a.vrxreplay", "d/f.vrxreplay");
+    std::vector<std::string> names = {"stale"};
+    ASSERT_TRUE(plat::listFiles("d", ".vrxreplay", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.vrxreplay", "b.vrxreplay"}));
+    EXPECT_FALSE(plat::listFiles("nowhere", ".vrxreplay", names));
+    EXPECT_TRUE(names.empty());
+
+    EXPECT_TRUE(plat::removeFile("d/a.vrxreplay"));
+    EXPECT_FALSE(std::filesystem::exists("d/a.vrxreplay"));
+    EXPECT_FALSE(plat::removeFile("d/a.vrxreplay"));
+}
+
+TEST_F(FileTest, MakesADirectoryOnceAndNeverOverAFile) {
+    EXPECT_TRUE(plat::makeDirectory("replays"));
+    EXPECT_TRUE(std::filesystem::is_directory("replays"));
+    EXPECT_TRUE(plat::makeDirectory("replays"));
+    writeBytes("plain", {'x'});
+    EXPECT_FALSE(plat::makeDirectory("plain"));
+    EXPECT_FALSE(plat::makeDirectory("no/such/parent"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -47,4 +49,20 @@ TEST(HeadlessMessages, ScriptIsReleasedFrameByFrameInOrder) {
 }
 
 }  // namespace
+TEST(HeadlessCalendar, StartsOnTheFirstOfJanuary2000AndFollowsTheClock) {
+    plat::headless::reset();
+    const auto at = [](uint32_t ms) {
+        plat::headless::setClock(plat::headless::kClockStart + ms);
+        const plat::DateTime t = plat::localDateTime();
+        return std::vector<int32_t>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    EXPECT_EQ(at(0), (std::vector<int32_t>{2000, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(at(999), (std::vector<int32_t>{2000, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(at(3723000), (std::vector<int32_t>{2000, 1, 1, 1, 2, 3}));
+    EXPECT_EQ(at(30u * 86400000 + 86399000), (std::vector<int32_t>{2000, 1, 31, 23, 59, 59}));
+    EXPECT_EQ(at(31u * 86400000), (std::vector<int32_t>{2000, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(at(49u * 86400000), (std::vector<int32_t>{2000, 2, 19, 0, 0, 0}));
+    plat::headless::reset();
+}
+
 }  // namespace vx
