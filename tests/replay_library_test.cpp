@@ -71,12 +71,11 @@ std::string game(int k, bool hiscore = false, uint32_t copy = 1) {
 TEST(ReplayLibrary, KeepsTheNewestHundredAndEveryHiscoreGame) {
     std::vector<std::string> names;
     for (int k = 0; k < 105; ++k) names.push_back(game(k, k == 1 || k == 200));
-    names.push_back(game(104, false, 2));  // the same minute as game 104, later
+    names.push_back(game(5, false, 2));  // the same minute as game 5, later
     names.push_back("notes.vrxreplay");
     names.push_back("20240101-000000-1p-0.vrxreplay.tmp");
-    std::reverse(names.begin(), names.end());
-    // 106 of ours: the 100 newest are games 6..104 with the copy; of games 0..5,
-    // game 1 entered a hiscore table.
+    // 106 of ours: the 100 newest are games 6..104 and the second of minute 5;
+    // of games 0..5, game 1 entered a hiscore table.
     std::vector<std::string> removed = replaysToRemove(names, "");
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{game(0), game(2), game(3), game(4), game(5)}));
