@@ -9,7 +9,7 @@ namespace plat {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: vrillox [--help | --version]\n"
+    "Usage: vrillox [--help | --version | --replay FILE]\n"
     "\n"
     "Vrillox, a 2D action game for one or two players: fly a round ship through\n"
     "a scrolling world and clear it of the Vrillox and their growth.\n"
@@ -22,13 +22,16 @@ constexpr const char* kHelp =
     "Anywhere:    F12 saves the picture as vrillox-NNNN.png;\n"
     "             Alt+Enter switches between full screen and a window.\n"
     "\n"
-    "The hiscore file \"Hiscore.vrx\" and the pictures are kept in the working\n"
-    "directory; the installed vrillox command starts the game in its data\n"
-    "directory, $XDG_DATA_HOME/vrillox or ~/.local/share/vrillox.\n"
+    "The hiscore file \"Hiscore.vrx\", the pictures and the recordings of the\n"
+    "games played (replays/*.vrxreplay) are kept in the working directory; the\n"
+    "installed vrillox command starts the game in its data directory,\n"
+    "$XDG_DATA_HOME/vrillox or ~/.local/share/vrillox.\n"
     "Other arguments are ignored.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --replay FILE    watch a recorded game: Tab held runs it four times as\n"
+    "                   fast, Escape ends it\n";
 
 // A text that could not be written is a failure, and says why on stderr.
 int print(const char* text, const char* what) {
@@ -43,12 +46,18 @@ int print(const char* text, const char* what) {
 
 }  // namespace
 
-int handleCommandLine(int argc, char** argv) {
+CommandLine handleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) return print(kHelp, "help");
-        if (std::strcmp(argv[i], "--version") == 0) return print("vrillox " VRILLOX_VERSION "\n", "version");
+        if (std::strcmp(argv[i], "--help") == 0) return {print(kHelp, "help")};
+        if (std::strcmp(argv[i], "--version") == 0) return {print("vrillox " VRILLOX_VERSION "\n", "version")};
     }
-    return -1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replay") != 0) continue;
+        if (i + 1 < argc) return {-1, argv[i + 1]};
+        std::fputs("vrillox: --replay needs the recording to watch: --replay FILE\n", stderr);
+        return {2};
+    }
+    return {};
 }
 
 }  // namespace plat
