@@ -29,6 +29,7 @@ constexpr HiscoreTable kDefaultTeams = defaultTable("Space Team");
 HiscoreTable fighterTable = kDefaultFighters;
 HiscoreTable teamTable = kDefaultTeams;
 HiscoreFileRecord hiscoreFile = {};
+bool HiscoreFileWrites = true;
 
 namespace {
 
@@ -67,6 +68,7 @@ void resetHiscoreState() {
     fighterTable = kDefaultFighters;
     teamTable = kDefaultTeams;
     hiscoreFile = {};
+    HiscoreFileWrites = true;
 }
 
 const char* readHiscoreRecords(const uint8_t* data, size_t size) {
@@ -117,6 +119,7 @@ bool loadHiscores() {
 }
 
 bool saveHiscores() {
+    if (!HiscoreFileWrites) return true;
     const std::string name = kFileName;
     std::string reason;
     if (hiscoreFile.found == HiscoreFileFound::Unreadable)
@@ -129,6 +132,7 @@ bool saveHiscores() {
         std::fprintf(stderr, "%s: it is kept as %s.\n", damage.c_str(), keptAs.c_str());
         hiscoreFile = {};
     }
+    if (!HiscoreFileWrites) return true;
     uint8_t data[kFileSize];
     for (int i = 0; i < 20; ++i) {
         const HiscoreEntry& entry = i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10];

@@ -15,6 +15,9 @@ struct HiscoreTable {
 };
 extern HiscoreTable fighterTable;
 extern HiscoreTable teamTable;
+// Off while a recording plays: its tables are the recorded game's, and the
+// file keeps the player's.
+extern bool HiscoreFileWrites;
 
 // What the load found in "Hiscore.vrx", which decides what a save may do to
 // it: a file that could not be read is never written over, a damaged one is

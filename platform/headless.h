@@ -35,6 +35,8 @@ void setPresentHook(FrameHook hook);
 
 // Number of flips so far, which is also the number of the next frame.
 uint32_t frameCount();
+// Numbers the next frame, for a run that goes on from a recording of another.
+void setFrameCount(uint32_t frame);
 // The last presented picture, 640 x 480 indices with pitch 640, and the
 // palette it was shown through; false before the first presented frame.
 bool presentedFrame(const uint8_t** pixels, PaletteEntry palette[256]);

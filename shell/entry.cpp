@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shell/frame_input.h"
 #include "shell/frame_loop.h"
+#include "shell/game_recorder.h"
 #include "sound/sound_effects.h"
 
 namespace vx {
@@ -35,11 +36,14 @@ int runProgram() {
             plat::dispatchMessage(message);
             recordMessage(input, message);
         } else if (!programQuitting()) {
+            recorderBeforeFrame();
             RunFrame();
             std::swap(LastFrameInput.messages, input.messages);
             input.messages.clear();
+            recorderAfterFrame(LastFrameInput);
         }
     }
+    recorderProgramEnd();
     plat::destroyWindow();
     return exitCode;
 }

@@ -111,9 +111,9 @@ void RunFrame() {
     ClearDrawTarget();
 }
 
-bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn)) {
+bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn), bool sounds) {
     const bool muted = EffectsMuted;
-    EffectsMuted = true;
+    EffectsMuted = muted || !sounds;
     dispatchFrameInput(input);
     runScreenHandler();
     EffectsMuted = muted;

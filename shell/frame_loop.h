@@ -20,7 +20,9 @@ struct FrameInput;
 // the window procedure, then the screen's handler; `picture`, when given, sees
 // the draw target holding the frame's picture before it is cleared as after a
 // present. False when the frame ended the program (nothing is cleared then).
-bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn) = nullptr);
+// With `sounds` the frame's effects do play: a frame run once, but not shown,
+// as when a replay runs fast.
+bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn) = nullptr, bool sounds = false);
 void QuitProgram();
 // True once QuitProgram has run: no further frame may run.
 bool programQuitting();

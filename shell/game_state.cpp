@@ -94,6 +94,8 @@ constexpr NotState kNotState[] = {
     {"LastFrameInput", "what came in before the last frame: input, which no frame reads back"},
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
                     "treats the file there"},
+    {"GameRecorder", "the recordings of the games played: output, which no frame reads back"},
+    {"HiscoreFileWrites", "whether the hiscore file is written, off while a recording plays: output"},
     {"mapCells", "the address of the map block; the snapshot holds its bytes after the regions"},
     {"tileMapAllocationFails", "a switch of the tests, never set by the game"},
     {"spreadStack", "scratch of one growth cascade, written before it is read"},

@@ -17,6 +17,7 @@
 #include "screens/title_page.h"
 #include "shell/frame_loop.h"
 #include "shell/game_frame.h"
+#include "shell/game_recorder.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -53,6 +54,7 @@ void resetAllState() {
     resetHiscoreState();
     resetGameScreen();
     resetFrameLoopState();
+    resetGameRecorderState();
     seedRandom(1);
 }
 

@@ -179,6 +179,7 @@ void setBeforeFrameHook(FrameHook hook) { state.beforeFrame = hook; }
 void setPresentHook(FrameHook hook) { state.presented = hook; }
 
 uint32_t frameCount() { return state.flips; }
+void setFrameCount(uint32_t frame) { state.flips = frame; }
 
 bool presentedFrame(const uint8_t** pixels, PaletteEntry palette[256]) {
     if (state.shownPixels.empty()) return false;

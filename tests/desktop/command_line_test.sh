@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # --help and --version print to stdout and exit 0 without opening a window;
-# every other argument is ignored.
+# --replay needs a file it can play; every other argument is ignored.
 set -euo pipefail
 game=$1
 version=$2
@@ -15,11 +15,12 @@ fail() {
 
 # args | expected exit code | expected first line of stdout
 cases=(
-    "--help|0|Usage: vrillox [--help | --version]"
+    "--help|0|Usage: vrillox [--help | --version | --replay FILE]"
     "--version|0|vrillox $version"
     "--fullscreen --version|0|vrillox $version"
     "--version --help|0|vrillox $version"
-    "-x --help extra|0|Usage: vrillox [--help | --version]"
+    "-x --help extra|0|Usage: vrillox [--help | --version | --replay FILE]"
+    "--replay x.vrxreplay --version|0|vrillox $version"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r args code first <<<"$entry"
@@ -31,9 +32,9 @@ for entry in "${cases[@]}"; do
     [[ ! -s $work/err ]] || fail "vrillox $args wrote to stderr: $(cat "$work/err")"
 done
 
-# The help text names both options and the hiscore file.
+# The help text names the options, the hiscore file and the recordings.
 env -u DISPLAY "$game" --help >"$work/out"
-for word in --help --version Hiscore.vrx; do
+for word in --help --version --replay Hiscore.vrx replays/; do
     grep -qF -- "$word" "$work/out" || fail "--help does not mention $word"
 done
 [[ $(wc -l <"$work/out") -gt 5 ]] || fail "--help text is too short"
@@ -47,6 +48,30 @@ for option in --help --version; do
     [[ $(cat "$work/err") == "vrillox: cannot write the ${option#--} text: No space left on device" ]] ||
         fail "vrillox $option into a full device said \"$(cat "$work/err")\""
 done
+
+# A recording that cannot be played: a message on stderr (a box too, where
+# there is a display) and exit code 1, before any window opens.
+printf 'VRXREPLY\x07\x00' >"$work/future.vrxreplay"
+printf 'not a recording at all' >"$work/text.vrxreplay"
+mkdir "$work/folder.vrxreplay"
+# file | words the message must hold
+bad=(
+    "$work/missing.vrxreplay|there is no file $work/missing.vrxreplay"
+    "$work/folder.vrxreplay|is not a file"
+    "$work/text.vrxreplay|not a Vrillox replay"
+    "$work/future.vrxreplay|format version 7"
+)
+for entry in "${bad[@]}"; do
+    IFS='|' read -r file words <<<"$entry"
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "$game" --replay "$file" >"$work/out" 2>"$work/err" || rc=$?
+    [[ $rc == 1 ]] || fail "vrillox --replay $file exited $rc, expected 1"
+    grep -qF -- "$words" "$work/err" || fail "vrillox --replay $file said '$(cat "$work/err")', not '$words'"
+done
+rc=0
+env -u DISPLAY "$game" --replay >"$work/out" 2>"$work/err" || rc=$?
+[[ $rc == 2 ]] || fail "vrillox --replay without a file exited $rc, expected 2"
+grep -q -- "--replay FILE" "$work/err" || fail "vrillox --replay without a file said '$(cat "$work/err")'"
 
 ((failures == 0)) || exit 1
 echo "command line: all cases pass"

@@ -14,6 +14,8 @@
 #include "core/screen.h"
 #include "platform/headless.h"
 #include "shell/entry.h"
+#include "shell/game_recorder.h"
+#include "shell/replay_player.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
 #include "tools/headless/monkey.h"
@@ -25,7 +27,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
     "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n"
-    "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n";
+    "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n"
+    "                        [--record FILE.vrxreplay]\n"
+    "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
+    "                        [--hash FRAME]... [--check-invariants]\n";
 
 // A broken invariant, or a frame that runs differently the second time, ends
 // the run with this code.
@@ -48,6 +53,11 @@ struct MapPicture {
 
 struct Run {
     uint32_t seed = 1;
+    bool seedGiven = false;
+    bool scripted = false;
+    std::string recordPath;
+    std::string replayPath;
+    bool begun = false;  // the first frame was opened
     bool frameLimit = false;
     uint32_t frames = 0;
     std::vector<Shot> shots;
@@ -150,17 +160,24 @@ void parseArguments(int argc, char** argv) {
         if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
                                                      option == "--shot" || option == "--state" || option == "--start" ||
                                                      option == "--map" || option == "--hash" || option == "--monkey" ||
-                                                     option == "--sync-test"
+                                                     option == "--sync-test" || option == "--record" ||
+                                                     option == "--replay"
                                                  ? option + ": missing value"
                                                  : "unknown option '" + option + "'"};
         const std::string value = argv[++i];
         if (option == "--seed") {
             run.seed = numberArgument(option, value);
+            run.seedGiven = true;
         } else if (option == "--frames") {
             run.frames = numberArgument(option, value);
             run.frameLimit = true;
         } else if (option == "--script") {
             readScript(value);
+            run.scripted = true;
+        } else if (option == "--record") {
+            run.recordPath = value;
+        } else if (option == "--replay") {
+            run.replayPath = value;
         } else if (option == "--shot") {
             const size_t colon = value.find(':');
             if (colon == std::string::npos || colon + 1 == value.size())
@@ -194,6 +211,12 @@ void parseArguments(int argc, char** argv) {
         }
     }
     if (run.monkey && !run.frameLimit) throw BadArgument{"--monkey: needs --frames N, or it plays for ever"};
+    // A recording brings its own start and input.
+    if (!run.replayPath.empty() && (run.seedGiven || run.scripted || run.start || !run.maps.empty() || run.monkey ||
+                                    run.syncWindow || !run.recordPath.empty()))
+        throw BadArgument{"--replay: the recording is the run; --seed, --script, --start, --map, --monkey, "
+                          "--sync-test and --record do not go with it"};
+    if (!run.recordPath.empty() && !run.maps.empty()) throw BadArgument{"--record: --map runs no frames to record"};
 }
 
 // FNV-1a 64 of the 640 x 480 indices, then the red, green and blue of the
@@ -231,7 +254,12 @@ void breakRun(const std::string& problem) {
 }
 
 void beforeFrame(uint32_t frame) {
-    if (frame == 0) {
+    if (!run.begun && !run.replayPath.empty()) {
+        run.begun = true;
+        if (run.checkInvariants) vx::noteInvariantStart();
+    }
+    if (!run.begun) {
+        run.begun = true;
         // The seed stands in for the calendar time the display set-up used.
         vx::seedRandom(run.seed);
         if (!run.maps.empty()) {
@@ -296,6 +324,23 @@ void presented(uint32_t frame) {
 
 }  // namespace
 
+// The recording plays with the frame numbers of the run that made it.
+int replay(const vx::Replay& recording) {
+    plat::headless::setFrameCount(recording.firstFrame);
+    if (recording.frameCount > 0)
+        std::printf("vrillox-headless: the recording holds frames %u to %u\n", recording.firstFrame,
+                    recording.firstFrame + recording.frameCount - 1);
+    return vx::playReplay(recording);
+}
+
+void writeRecording() {
+    const std::vector<uint8_t> bytes = vx::encodeReplay(vx::wholeRunRecording());
+    if (bytes.empty() || !plat::writeFileAtomically(run.recordPath.c_str(), bytes.data(), bytes.size())) {
+        std::fprintf(stderr, "vrillox-headless: cannot write %s\n", run.recordPath.c_str());
+        run.failed = true;
+    }
+}
+
 int main(int argc, char** argv) {
     try {
         parseArguments(argc, argv);
@@ -303,9 +348,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vrillox-headless: %s\n%s", bad.message.c_str(), kUsage);
         return 2;
     }
+    vx::Replay recording;
+    std::string problem;
+    if (!run.replayPath.empty() && !vx::loadReplay(run.replayPath.c_str(), recording, problem)) {
+        std::fprintf(stderr, "vrillox-headless: %s\n", problem.c_str());
+        return 1;
+    }
     plat::headless::setBeforeFrameHook(beforeFrame);
     plat::headless::setPresentHook(presented);
-    const int code = vx::runProgram();
+    if (!run.recordPath.empty()) vx::recordWholeRun();
+    const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
+    if (!run.recordPath.empty()) writeRecording();
     writeState();
     for (const Shot& shot : run.shots)
         if (!shot.taken) {

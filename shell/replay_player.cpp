@@ -1,0 +1,119 @@
+#include "shell/replay_player.h"
+
+#include "display/display.h"
+#include "hiscore/hiscores.h"
+#include "platform/platform.h"
+#include "shell/frame_input.h"
+#include "shell/game_recorder.h"
+#include "shell/game_state.h"
+#include "core/screen.h"
+#include "shell/frame_loop.h"
+#include "sound/sound_effects.h"
+
+namespace vx {
+
+namespace {
+
+constexpr const char* kCaption = "Replay";
+// Tab held: frames run unshown before each one shown.
+constexpr uint32_t kFastHidden = 3;
+
+std::string readProblem(plat::FileRead result, const std::string& path) {
+    switch (result) {
+    case plat::FileRead::Missing: return "there is no file " + path;
+    case plat::FileRead::NotAFile: return path + " is not a file";
+    case plat::FileRead::TooLarge: return path + " is larger than any recording";
+    default: return path + " cannot be read";
+    }
+}
+
+}  // namespace
+
+bool loadReplay(const char* path, Replay& out, std::string& problem) {
+    std::vector<uint8_t> bytes;
+    const plat::FileRead read = plat::readWholeFile(path, kReplayMaxFileBytes, bytes);
+    if (read != plat::FileRead::Ok) {
+        problem = readProblem(read, path);
+        return false;
+    }
+    const ReplayDecoded decoded = decodeReplay(bytes.data(), bytes.size(), out);
+    if (decoded.error != ReplayError::None) {
+        problem = std::string(path) + ": " + replayErrorText(decoded);
+        return false;
+    }
+    // A snapshot is this very game's memory: another version lays it out otherwise.
+    if (out.gameVersion != gameVersion()) {
+        problem = std::string(path) + " was recorded by Vrillox " + out.gameVersion + "; this is Vrillox " +
+                  gameVersion() + ", which plays only its own recordings";
+        return false;
+    }
+    return true;
+}
+
+int playReplay(const Replay& replay) {
+    if (!InitDisplay()) {
+        plat::destroyWindow();
+        return 1;
+    }
+    InitSound();
+    SelectDrawTarget(1);
+    if (!restoreGameState(replay.start.data(), replay.start.size())) {
+        plat::messageBox("The recording does not start from a game this program can set up.", kCaption);
+        plat::destroyWindow();
+        return 1;
+    }
+    HiscoreFileWrites = false;
+    bool fast = false;
+    uint32_t hidden = 0;
+    uint32_t frame = 0;
+    size_t next = 0;
+    FrameInput input;
+    int exitCode = 0;
+    for (;;) {
+        if (plat::peekMessage()) {
+            // The viewer's keys steer the playback and never reach the game.
+            plat::Message m;
+            if (!plat::getMessage(m)) {
+                exitCode = int(m.wParam);
+                break;
+            }
+            const bool key = m.message == plat::WM_KEYDOWN || m.message == plat::WM_KEYUP;
+            if (key && m.wParam == plat::VK_TAB) fast = m.message == plat::WM_KEYDOWN;
+            if (m.message == plat::WM_KILLFOCUS) fast = false;
+            if ((m.message == plat::WM_KEYDOWN && m.wParam == plat::VK_ESCAPE) || m.message == plat::WM_DESTROY)
+                plat::postQuitMessage(0);
+            continue;
+        }
+        if (programQuitting()) continue;
+        if (frame == replay.frameCount) {
+            plat::postQuitMessage(0);
+            continue;
+        }
+        input.messages.clear();
+        for (; next < replay.messages.size() && replay.messages[next].frame == frame; ++next)
+            input.messages.push_back(replay.messages[next].message);
+        if (fast && hidden < kFastHidden) {
+            simulateFrame(input, nullptr, true);
+            ++hidden;
+        } else {
+            dispatchFrameInput(input);
+            RunFrame();
+            hidden = 0;
+        }
+        ++frame;
+    }
+    plat::destroyWindow();
+    return exitCode;
+}
+
+int watchReplay(const char* path) {
+    Replay replay;
+    std::string problem;
+    if (!loadReplay(path, replay, problem)) {
+        plat::messageBox(problem.c_str(), kCaption);
+        return 1;
+    }
+    return playReplay(replay);
+}
+
+}  // namespace vx

@@ -1,0 +1,23 @@
+// Playing a recording back: the recorded messages, frame by frame, from the
+// snapshot it starts with; the keyboard steers the playback only.
+#pragma once
+
+#include <string>
+
+#include "replay/replay_format.h"
+
+namespace vx {
+
+// Reads a recording and checks that this game can play it; otherwise false
+// with what is wrong, for the player.
+bool loadReplay(const char* path, Replay& out, std::string& problem);
+// Plays a loaded recording on the linked backend from its start to its last
+// frame, paced as the game paces its frames. Tab held runs four frames to each
+// picture shown; Escape or closing the window ends it. No hiscore and no
+// recording is written meanwhile. Answers the exit code.
+int playReplay(const Replay& replay);
+// vrillox --replay FILE: plays the file, or says in a box why it cannot
+// (exit code 1).
+int watchReplay(const char* path);
+
+}  // namespace vx
