@@ -1,0 +1,120 @@
+#include "shell/replay_player.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "shell/game_recorder.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/reset.h"
+#include "shell/screen_state.h"
+#include "tests/screens_test_support.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override { clear(); }
+    static void clear() {
+        resetAllState();
+        plat::headless::reset();
+    }
+    // A recording of `frames` frames on the title, from a snapshot of it.
+    static Replay onTheTitle(uint32_t frames) {
+        GameScreen = SCREEN_TITLE;
+        Replay r;
+        r.gameVersion = gameVersion();
+        r.frameCount = frames;
+        saveGameState(r.start);
+        resetAllState();
+        return r;
+    }
+    static void write(const char* path, const Replay& r) {
+        const std::vector<uint8_t> bytes = encodeReplay(r);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+    testing::ScratchDirectory scratch_;
+};
+
+TEST_F(ReplayPlayerTest, LoadsOnlyWhatThisGameCanPlay) {
+    Replay r = onTheTitle(3);
+    write("good.vrxreplay", r);
+    r.gameVersion = "0.9.1";
+    write("old.vrxreplay", r);
+    std::ofstream("text.vrxreplay") << "hello";
+    fs::create_directory("dir.vrxreplay");
+
+    Replay loaded;
+    std::string problem;
+    EXPECT_TRUE(loadReplay("good.vrxreplay", loaded, problem)) << problem;
+    EXPECT_EQ(loaded.frameCount, 3u);
+    const std::pair<const char*, std::string> refused[] = {
+        {"old.vrxreplay", std::string("old.vrxreplay was recorded by Vrillox 0.9.1; this is Vrillox ") + gameVersion() +
+                              ", which plays only its own recordings"},
+        {"text.vrxreplay", "text.vrxreplay: not a Vrillox replay"},
+        {"dir.vrxreplay", "dir.vrxreplay is not a file"},
+        {"none.vrxreplay", "there is no file none.vrxreplay"},
+    };
+    for (const auto& [path, want] : refused) {
+        EXPECT_FALSE(loadReplay(path, loaded, problem)) << path;
+        EXPECT_EQ(problem, want);
+    }
+}
+
+TEST_F(ReplayPlayerTest, AStartThatDoesNotFitIsRefusedWithABox) {
+    Replay r = onTheTitle(3);
+    r.start.resize(r.start.size() - 1);
+    EXPECT_EQ(playReplay(r), 1);
+    ASSERT_EQ(plat::headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(plat::headless::frameCount(), 0u);
+}
+
+TEST_F(ReplayPlayerTest, EveryFrameIsShownAndTheEndQuits) {
+    EXPECT_EQ(playReplay(onTheTitle(40)), 0);
+    EXPECT_EQ(plat::headless::frameCount(), 40u);
+}
+
+TEST_F(ReplayPlayerTest, TabHeldShowsOneFrameInFour) {
+    // Tab from the start: frames 0..2 unshown, 3 shown, and so on; 40 frames
+    // are 10 pictures. Released before the 6th picture: the 16 frames left
+    // after frame 23 are all shown.
+    plat::headless::scriptMessage(0, {plat::WM_KEYDOWN, plat::VK_TAB, 0});
+    EXPECT_EQ(playReplay(onTheTitle(40)), 0);
+    EXPECT_EQ(plat::headless::frameCount(), 10u);
+
+    clear();
+    plat::headless::scriptMessage(0, {plat::WM_KEYDOWN, plat::VK_TAB, 0});
+    plat::headless::scriptMessage(6, {plat::WM_KEYUP, plat::VK_TAB, 0});
+    EXPECT_EQ(playReplay(onTheTitle(40)), 0);
+    EXPECT_EQ(plat::headless::frameCount(), 6u + 16u);
+}
+
+TEST_F(ReplayPlayerTest, TheKeyboardSteersThePlaybackOnly) {
+    // F1 from the viewer would start a game on the title; it never reaches
+    // the game. Escape ends the playback after 5 frames.
+    plat::headless::scriptMessage(2, {plat::WM_KEYDOWN, plat::VK_F1, 0});
+    plat::headless::scriptMessage(5, {plat::WM_KEYDOWN, plat::VK_ESCAPE, 0});
+    EXPECT_EQ(playReplay(onTheTitle(40)), 0);
+    EXPECT_EQ(plat::headless::frameCount(), 5u);
+    EXPECT_EQ(GameScreen, SCREEN_TITLE);
+    EXPECT_EQ(FunctionKeyHeld[0], 0);
+
+    // The recorded F1 does start it.
+    clear();
+    Replay r = onTheTitle(40);
+    r.messages.push_back({2, {plat::WM_KEYDOWN, plat::VK_F1, 0}});
+    EXPECT_EQ(playReplay(r), 0);
+    EXPECT_EQ(GameScreen, SCREEN_STAGE_INTRO);
+}
+
+}  // namespace
+}  // namespace vx
