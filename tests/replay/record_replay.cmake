@@ -2,6 +2,7 @@
 # same state and frame hashes; then plays each game the run wrote into
 # replays/ and wants the state the run had at that game's last frame.
 # -DHEADLESS=program -DWORK=directory -DHISCORE=file or - -DARGS=arguments (a ;-list)
+# -DGAMES=the names of the recordings the run writes into replays/
 # [-DEXPECT=regular expression the recorded state must match]
 cmake_policy(SET CMP0057 NEW)
 
@@ -67,13 +68,10 @@ message(STATUS "the run plays back as recorded (${hashFrames})")
 
 # The games the run recorded.
 file(GLOB games RELATIVE ${WORK}/run/replays ${WORK}/run/replays/*)
-if(NOT games)
-  message(FATAL_ERROR "the run recorded no game into replays/")
+if(NOT games STREQUAL GAMES)
+  message(FATAL_ERROR "the run recorded '${games}' into replays/, not '${GAMES}'")
 endif()
 foreach(game IN LISTS games)
-  if(NOT game MATCHES "^20000101-[0-9][0-9][0-9][0-9][0-9][0-9]-[12]p-[0-9]+(-hiscore)?\\.vrxreplay$")
-    message(FATAL_ERROR "a recording named ${game}")
-  endif()
   fresh(${WORK}/game)
   file(COPY_FILE ${WORK}/run/replays/${game} ${WORK}/game/game.vrxreplay)
   headless(${WORK}/game output --replay game.vrxreplay)
