@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "replay/replay_library.h"
-#include "shell/frame_input.h"
-#include "shell/game_state.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
+#include "replay/replay_library.h"
+#include "shell/frame_input.h"
 #include "shell/frame_loop.h"
+#include "shell/game_state.h"
 
 namespace vx {
 

@@ -5,9 +5,9 @@
 #include "platform/platform.h"
 #include "shell/frame_input.h"
 #include "shell/game_recorder.h"
-#include "shell/game_state.h"
 #include "core/screen.h"
 #include "shell/frame_loop.h"
+#include "shell/game_state.h"
 #include "sound/sound_effects.h"
 
 namespace vx {

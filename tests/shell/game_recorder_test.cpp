@@ -11,14 +11,14 @@
 
 #include "hiscore/hiscores.h"
 #include "platform/headless.h"
-#include "screens/pages.h"
+#include "screens/game_over_page.h"
 #include "shell/entry.h"
 #include "shell/game_state.h"
-#include "shell/game_status.h"
+#include "core/game_status.h"
 #include "shell/replay_player.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
-#include "tests/screens_test_support.h"
+#include "core/screen.h"
+#include "tests/screens/test_support.h"
 
 namespace vx {
 namespace {

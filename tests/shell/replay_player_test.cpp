@@ -10,10 +10,10 @@
 #include "platform/headless.h"
 #include "shell/game_recorder.h"
 #include "shell/game_state.h"
-#include "shell/input.h"
+#include "core/input_tables.h"
 #include "shell/reset.h"
-#include "shell/screen_state.h"
-#include "tests/screens_test_support.h"
+#include "core/screen.h"
+#include "tests/screens/test_support.h"
 
 namespace vx {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "replay/replay_library.h"
-#include "tests/screens_test_support.h"
+#include "tests/screens/test_support.h"
 
 namespace vx {
 namespace {
