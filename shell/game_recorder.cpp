@@ -8,7 +8,6 @@
 #include "core/screen.h"
 #include "replay/replay_library.h"
 #include "shell/frame_input.h"
-#include "shell/frame_loop.h"
 #include "shell/game_state.h"
 
 namespace vx {

@@ -4,9 +4,8 @@
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
 #include "shell/frame_input.h"
-#include "shell/game_recorder.h"
-#include "core/screen.h"
 #include "shell/frame_loop.h"
+#include "shell/game_recorder.h"
 #include "shell/game_state.h"
 #include "sound/sound_effects.h"
 
