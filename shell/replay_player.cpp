@@ -7,6 +7,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game_recorder.h"
 #include "shell/game_state.h"
+#include "shell/game_state_bounds.h"
 #include "sound/sound_effects.h"
 
 namespace vx {
@@ -56,8 +57,14 @@ int playReplay(const Replay& replay) {
     }
     InitSound();
     SelectDrawTarget(1);
-    if (!restoreGameState(replay.start.data(), replay.start.size())) {
-        plat::messageBox("The recording does not start from a game this program can set up.", kCaption);
+    // The start is outside input: a game is set up from it only when every
+    // value keeps the bounds play keeps.
+    std::string wrong = restoreGameState(replay.start.data(), replay.start.size())
+                            ? gameStateOutOfBounds()
+                            : std::string("its size does not fit this game");
+    if (!wrong.empty()) {
+        wrong = "The recording does not start from a game this program plays: " + wrong + ".";
+        plat::messageBox(wrong.c_str(), kCaption);
         plat::destroyWindow();
         return 1;
     }

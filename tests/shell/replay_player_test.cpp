@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "actors/enemy_table.h"
+#include "actors/shots.h"
+#include "core/game_status.h"
 #include "platform/headless.h"
+#include "screens/redefine_keys_page.h"
 #include "shell/game_recorder.h"
 #include "shell/game_state.h"
 #include "core/input_tables.h"
 #include "shell/reset.h"
 #include "core/screen.h"
 #include "tests/screens/test_support.h"
+#include "view/starfield.h"
+#include "world/tile_map.h"
 
 namespace vx {
 namespace {
@@ -76,6 +82,46 @@ TEST_F(ReplayPlayerTest, AStartThatDoesNotFitIsRefusedWithABox) {
     EXPECT_EQ(playReplay(r), 1);
     ASSERT_EQ(plat::headless::messageBoxes().size(), 1u);
     EXPECT_EQ(plat::headless::frameCount(), 0u);
+}
+
+struct HostileStart {
+    const char* what;
+    void (*make)();
+    const char* reported;
+};
+
+TEST_F(ReplayPlayerTest, AStartOutsideTheGamesBoundsIsRefused) {
+    // Values a file can hold that no game reaches, each of which would index
+    // a table past its end, overflow or hang if played.
+    const HostileStart cases[] = {
+        {"a shot of a third player", [] { shots[2] = {10, 10, 1, 1, 0, SHOT_PLAYER, 2}; }, "shots[2].owner is 2"},
+        {"three players", [] { PlayerCount = 3; }, "PlayerCount is 3"},
+        {"an eleventh key to define", [] { keysDefined = 10; }, "keysDefined is 10"},
+        {"the caret past the name", [] { NameEditor.cursor = 63; }, "NameEditor.cursor is 63"},
+        {"a far star layer", [] { starfield[5][1].layer = 40; }, "starfield[5][1].layer is 40"},
+        {"play without a map", [] { GameScreen = SCREEN_PLAY; }, "play without a map"},
+        {"a map size without a map", [] { mapWidth = 64; }, "no map, but a size of 64 x 0"},
+        {"round beyond reach", [] { Round = 1001; }, "Round is 1001"},
+        {"a negative score", [] { Score[1] = -5; }, "Score[1] is -5"},
+        {"an enemy at full speed", [] { enemies[7] = {0, 0, 0, 0, 1 << 21, 0, ENEMY_ORB, 0, 0, 0}; }, "enemies[7] moves at"},
+        {"a Vrillox counted twice", [] { vrilloxCount = 1; }, "vrilloxCount is 1 with 0"},
+    };
+    for (const HostileStart& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        GameScreen = SCREEN_TITLE;
+        c.make();
+        Replay r;
+        r.gameVersion = gameVersion();
+        r.frameCount = 10;
+        saveGameState(r.start);
+        resetAllState();
+        EXPECT_EQ(playReplay(r), 1);
+        ASSERT_EQ(plat::headless::messageBoxes().size(), 1u);
+        EXPECT_NE(plat::headless::messageBoxes()[0].text.find(c.reported), std::string::npos)
+            << plat::headless::messageBoxes()[0].text;
+        EXPECT_EQ(plat::headless::frameCount(), 0u);
+    }
 }
 
 TEST_F(ReplayPlayerTest, EveryFrameIsShownAndTheEndQuits) {
