@@ -37,3 +37,8 @@ set_tests_properties(e2e.kill_during_save PROPERTIES TIMEOUT 60)
 add_test(NAME e2e.hiscore_cases
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hiscore_cases_test.sh $<TARGET_FILE:vrillox-headless>)
 set_tests_properties(e2e.hiscore_cases PROPERTIES TIMEOUT 120)
+
+add_test(NAME e2e.replay
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/replay_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:vrillox-headless>
+    $<TARGET_FILE:foundation-close-window> ${E2E_KEEP})
+set_tests_properties(e2e.replay PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)

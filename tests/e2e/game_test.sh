@@ -14,16 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start_x "$screen"
 
 # ------------------------------------------------------------- pixel rules
-intro_shown() {
-    # The blue stage name and no logo.
-    within "$1" 185 226 230 30 $BLUE 200 && within "$1" 64 54 480 31 $WHITE 0 20
-}
-play_shown() {
-    # The status bar's words, the radar box of stage 1 and the ship in the
-    # middle of the view.
-    within "$1" 160 10 70 45 $ORANGE 50 && within "$1" 428 0 68 66 $WHITE 200 &&
-        within "$1" 316 268 24 24 $SHIP 20
-}
 fighters_shown() {
     # "Top 10 Fighter:" and names from x 90, left of where the legend's
     # sprites stand (x 120): only the table writes there.

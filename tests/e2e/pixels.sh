@@ -43,6 +43,16 @@ FAILED_TEXT=255,138,106  # the words of a caption that reports a failure
 title_shown() {
     within "$1" 64 54 480 31 $WHITE 1000 && within "$1" 180 350 280 120 $TEXT 800
 }
+# The stage intro: the blue stage name and no logo.
+intro_shown() {
+    within "$1" 185 226 230 30 $BLUE 200 && within "$1" 64 54 480 31 $WHITE 0 20
+}
+# Play: the status bar's words, the radar box of stage 1 and the ship in the
+# middle of the view.
+play_shown() {
+    within "$1" 160 10 70 45 $ORANGE 50 && within "$1" 428 0 68 66 $WHITE 200 &&
+        within "$1" 316 268 24 24 $SHIP 20
+}
 # The game-over page: "G A M E - O V E R" and the score line, no status bar.
 game_over_shown() {
     within "$1" 195 128 230 20 $TEXT 80 && within "$1" 115 158 400 20 $TEXT 120 &&
