@@ -83,17 +83,20 @@ std::vector<std::string> replaysToRemove(const std::vector<std::string>& names, 
 }
 
 std::string storeReplay(const std::vector<uint8_t>& bytes, const plat::DateTime& start, int32_t players,
-                        int32_t score, bool hiscore) {
-    if (bytes.empty() || !plat::makeDirectory(kReplayDirectory)) return "";
+                        int32_t score, bool hiscore, std::string& reason) {
+    const std::string directory = std::string(kReplayDirectory) + "/";
     std::vector<std::string> names;
-    if (!plat::listFiles(kReplayDirectory, kReplaySuffix, names)) return "";
+    if (bytes.empty()) reason = "the game does not fit a replay file";
+    else if (!plat::makeDirectory(kReplayDirectory)) reason = directory + " is not a folder and cannot be made one";
+    else if (!plat::listFiles(kReplayDirectory, kReplaySuffix, names)) reason = directory + " cannot be read";
+    if (!reason.empty()) return "";
     std::string name;
     for (uint32_t copy = 1; copy <= kMaxCopies && name.empty(); ++copy) {
         name = replayFileName(start, players, score, hiscore, copy);
         if (std::find(names.begin(), names.end(), name) != names.end()) name.clear();
     }
-    const std::string directory = std::string(kReplayDirectory) + "/";
-    if (name.empty() || !plat::writeFileAtomically((directory + name).c_str(), bytes.data(), bytes.size())) return "";
+    if (name.empty()) reason = "every name for a game of that second is taken";
+    if (name.empty() || !plat::replaceFile((directory + name).c_str(), bytes.data(), bytes.size(), reason)) return "";
     names.push_back(name);
     for (const std::string& old : replaysToRemove(names, name)) plat::removeFile((directory + old).c_str());
     return name;

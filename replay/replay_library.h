@@ -31,8 +31,9 @@ bool parseReplayFileName(const std::string& name, ReplayName& out);
 std::vector<std::string> replaysToRemove(const std::vector<std::string>& names, const std::string& keep);
 
 // Writes a recording into kReplayDirectory under the first free name, then
-// removes what replaysToRemove says. The name written, or "" on failure.
+// removes what replaysToRemove says. The name written, or "" with the reason
+// in words.
 std::string storeReplay(const std::vector<uint8_t>& bytes, const plat::DateTime& start, int32_t players,
-                        int32_t score, bool hiscore);
+                        int32_t score, bool hiscore, std::string& reason);
 
 }  // namespace vx

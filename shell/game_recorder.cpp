@@ -49,10 +49,11 @@ void storeGame() {
                          std::memcmp(&r.teams, &teamTable, sizeof r.teams) != 0;
     const std::vector<uint8_t> bytes = encodeReplay(r.game);
     r.game = Replay{};
-    if (!storeReplay(bytes, r.started, r.players, r.score, hiscore).empty() || r.failureTold) return;
+    std::string reason;
+    if (!storeReplay(bytes, r.started, r.players, r.score, hiscore, reason).empty() || r.failureTold) return;
     r.failureTold = true;
-    std::fprintf(stderr, "vrillox: the recording of a game could not be written into %s/; the game goes on\n",
-                 kReplayDirectory);
+    std::fprintf(stderr, "vrillox: the recording of a game could not be written into %s/ (%s); the game goes on\n",
+                 kReplayDirectory, reason.c_str());
 }
 
 void startRun() {
@@ -74,7 +75,8 @@ void recorderBeforeFrame() {
     r.titleFrame = GameScreen == SCREEN_TITLE;
     // The title starts a game on F1 or F2; a game screen with no game
     // recorded was entered directly.
-    r.startTaken = r.titleFrame ? FunctionKeyHeld[0] || FunctionKeyHeld[1] : !r.recording && isGameScreen(GameScreen);
+    r.startTaken = r.games && (r.titleFrame ? FunctionKeyHeld[0] || FunctionKeyHeld[1]
+                                            : !r.recording && isGameScreen(GameScreen));
     if (!r.startTaken) return;
     saveGameState(r.start);
     r.started = plat::localDateTime();
@@ -106,6 +108,8 @@ void recorderAfterFrame(const FrameInput& input) {
 void recorderProgramEnd() {
     if (GameRecorder.recording) storeGame();
 }
+
+void recordGames(bool on) { GameRecorder.games = on; }
 
 void recordWholeRun() { GameRecorder.wholeRun = true; }
 

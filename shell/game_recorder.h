@@ -15,6 +15,7 @@ namespace vx {
 struct FrameInput;
 
 struct GameRecorderRecord {
+    bool games = true;            // the games played are recorded into replays/
     uint32_t frame;               // frames the main loop has run
     bool startTaken;              // `start` holds the game before this frame
     std::vector<uint8_t> start;
@@ -42,6 +43,9 @@ void recorderBeforeFrame();
 void recorderAfterFrame(const FrameInput& input);
 void recorderProgramEnd();
 
+// Whether games are recorded into replays/: the game always does,
+// vrillox-headless only when asked.
+void recordGames(bool on);
 // vrillox-headless --record: the whole run, from the state before its first
 // frame (the seed and the frame's messages applied) to its last frame.
 void recordWholeRun();

@@ -18,12 +18,12 @@ constexpr const char* kCaption = "Replay";
 // Tab held: frames run unshown before each one shown.
 constexpr uint32_t kFastHidden = 3;
 
-std::string readProblem(plat::FileRead result, const std::string& path) {
+std::string readProblem(plat::FileRead result, const std::string& path, const std::string& reason) {
     switch (result) {
     case plat::FileRead::Missing: return "there is no file " + path;
-    case plat::FileRead::NotAFile: return path + " is not a file";
+    case plat::FileRead::NotRegular: return path + " is not a file";
     case plat::FileRead::TooLarge: return path + " is larger than any recording";
-    default: return path + " cannot be read";
+    default: return path + " cannot be read: " + reason;
     }
 }
 
@@ -31,9 +31,10 @@ std::string readProblem(plat::FileRead result, const std::string& path) {
 
 bool loadReplay(const char* path, Replay& out, std::string& problem) {
     std::vector<uint8_t> bytes;
-    const plat::FileRead read = plat::readWholeFile(path, kReplayMaxFileBytes, bytes);
-    if (read != plat::FileRead::Ok) {
-        problem = readProblem(read, path);
+    std::string reason;
+    const plat::FileRead read = plat::readFile(path, kReplayMaxFileBytes, bytes, reason);
+    if (read != plat::FileRead::Read) {
+        problem = readProblem(read, path, reason);
         return false;
     }
     const ReplayDecoded decoded = decodeReplay(bytes.data(), bytes.size(), out);

@@ -98,11 +98,13 @@ if [[ $E2E_GAME_RC == running ]]; then
     kill "$E2E_GAME_PID"
     wait "$E2E_GAME_PID"
 fi
-# The reason, then the box's text, and nothing more.
+# The reason, then the box's text, then the recording of the game that could
+# not be written either, and nothing more.
 [[ $(sed -n 1p "$E2E_WORK/game.err") == "Hiscore.vrx cannot be saved: "* &&
     $(sed -n 2p "$E2E_WORK/game.err") == "File access error: Could not Save Hiscores!" &&
-    $(grep -c . "$E2E_WORK/game.err") == 2 ]] ||
-    fail "failing save: stderr holds \"$(cat "$E2E_WORK/game.err")\", expected the reason and the box"
+    $(sed -n 3p "$E2E_WORK/game.err") == "vrillox: the recording of a game could not be written into replays/ "* &&
+    $(grep -c . "$E2E_WORK/game.err") == 3 ]] ||
+    fail "failing save: stderr holds \"$(cat "$E2E_WORK/game.err")\", expected the reason, the box and the recording's"
 
 # The window closed by its close button (WM_DELETE_WINDOW) during play.
 mkdir -p "$E2E_WORK/close" && cd "$E2E_WORK/close"

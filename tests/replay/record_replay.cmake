@@ -48,7 +48,7 @@ endforeach()
 
 # The whole run.
 fresh(${WORK}/run)
-headless(${WORK}/run ignored ${ARGS} --record run.vrxreplay --state recorded.json)
+headless(${WORK}/run ignored ${ARGS} --record run.vrxreplay --record-games --state recorded.json)
 fresh(${WORK}/replay)
 file(COPY_FILE ${WORK}/run/run.vrxreplay ${WORK}/replay/run.vrxreplay)
 headless(${WORK}/replay ignored --replay run.vrxreplay ${hashes} --state replayed.json)

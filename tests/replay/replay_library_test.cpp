@@ -95,12 +95,13 @@ protected:
         return names;
     }
     testing::ScratchDirectory scratch_;
+    std::string reason_;
 };
 
 TEST_F(ReplayStoreTest, WritesUnderAFreeNameThenPrunes) {
     const std::vector<uint8_t> bytes = {1, 2, 3};
-    EXPECT_EQ(storeReplay(bytes, kWhen, 1, 40, false), "20240307-090502-1p-40.vrxreplay");
-    EXPECT_EQ(storeReplay(bytes, kWhen, 1, 40, false), "20240307-090502-1p-40-2.vrxreplay");
+    EXPECT_EQ(storeReplay(bytes, kWhen, 1, 40, false, reason_), "20240307-090502-1p-40.vrxreplay");
+    EXPECT_EQ(storeReplay(bytes, kWhen, 1, 40, false, reason_), "20240307-090502-1p-40-2.vrxreplay");
     std::ifstream in("replays/20240307-090502-1p-40-2.vrxreplay", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\x01\x02\x03");
 
@@ -108,7 +109,7 @@ TEST_F(ReplayStoreTest, WritesUnderAFreeNameThenPrunes) {
     // recordings, so the two oldest go; the player's file stays.
     for (int k = 0; k < 99; ++k) std::ofstream("replays/" + game(k)) << "old";
     std::ofstream("replays/keep me.vrxreplay") << "mine";
-    EXPECT_EQ(storeReplay(bytes, kWhen, 2, 7, true), "20240307-090502-2p-7-hiscore.vrxreplay");
+    EXPECT_EQ(storeReplay(bytes, kWhen, 2, 7, true, reason_), "20240307-090502-2p-7-hiscore.vrxreplay");
     const std::set<std::string> left = files();
     EXPECT_EQ(left.size(), 100u + 1);
     EXPECT_EQ(left.count(game(0)), 0u);
@@ -119,13 +120,16 @@ TEST_F(ReplayStoreTest, WritesUnderAFreeNameThenPrunes) {
 
 TEST_F(ReplayStoreTest, AFailedWriteRemovesNothing) {
     std::ofstream("replays") << "a file where the folder should be";
-    EXPECT_EQ(storeReplay({1}, kWhen, 1, 0, false), "");
+    EXPECT_EQ(storeReplay({1}, kWhen, 1, 0, false, reason_), "");
+    EXPECT_EQ(reason_, "replays/ is not a folder and cannot be made one");
     fs::remove("replays");
     fs::create_directory("replays");
     for (int k = 0; k < 100; ++k) std::ofstream("replays/" + game(k)) << "old";
     // The name it would take is a folder: the write fails, and all 100 stay.
     fs::create_directories("replays/20240307-090502-1p-0.vrxreplay/x");
-    EXPECT_EQ(storeReplay({1}, kWhen, 1, 0, false), "");
+    reason_.clear();
+    EXPECT_EQ(storeReplay({1}, kWhen, 1, 0, false, reason_), "");
+    EXPECT_FALSE(reason_.empty());
     EXPECT_EQ(files().size(), 101u);
     EXPECT_FALSE(fs::exists("replays/20240307-090502-1p-0.vrxreplay.tmp"));
 }

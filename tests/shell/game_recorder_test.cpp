@@ -133,7 +133,9 @@ TEST_F(GameRecorderTest, AFailedWriteIsToldOnceAndTheGameGoesOn) {
     ::testing::internal::CaptureStderr();
     run(40, {{10, kEscape}, {11, kF1Down}, {14, kF1Up}});
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "vrillox: the recording of a game could not be written into replays/; the game goes on\n");
+    EXPECT_EQ(said,
+              "vrillox: the recording of a game could not be written into replays/ (replays/ is not a folder and "
+              "cannot be made one); the game goes on\n");
     EXPECT_EQ(GameScreen, SCREEN_STAGE_INTRO);
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
     "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n"
     "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n"
-    "                        [--record FILE.vrxreplay]\n"
+    "                        [--record FILE.vrxreplay] [--record-games]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
     "                        [--hash FRAME]... [--check-invariants]\n";
 
@@ -56,6 +56,7 @@ struct Run {
     bool seedGiven = false;
     bool scripted = false;
     std::string recordPath;
+    bool recordGames = false;
     std::string replayPath;
     bool begun = false;  // the first frame was opened
     bool frameLimit = false;
@@ -155,6 +156,10 @@ void parseArguments(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--check-invariants") {
             run.checkInvariants = true;
+            continue;
+        }
+        if (option == "--record-games") {
+            run.recordGames = true;
             continue;
         }
         if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
@@ -335,8 +340,10 @@ int replay(const vx::Replay& recording) {
 
 void writeRecording() {
     const std::vector<uint8_t> bytes = vx::encodeReplay(vx::wholeRunRecording());
-    if (bytes.empty() || !plat::writeFileAtomically(run.recordPath.c_str(), bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "vrillox-headless: cannot write %s\n", run.recordPath.c_str());
+    std::string reason;
+    if (bytes.empty()) reason = "the run does not fit a replay file";
+    if (bytes.empty() || !plat::replaceFile(run.recordPath.c_str(), bytes.data(), bytes.size(), reason)) {
+        std::fprintf(stderr, "vrillox-headless: cannot write %s: %s\n", run.recordPath.c_str(), reason.c_str());
         run.failed = true;
     }
 }
@@ -356,6 +363,7 @@ int main(int argc, char** argv) {
     }
     plat::headless::setBeforeFrameHook(beforeFrame);
     plat::headless::setPresentHook(presented);
+    vx::recordGames(run.recordGames);
     if (!run.recordPath.empty()) vx::recordWholeRun();
     const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
     if (!run.recordPath.empty()) writeRecording();
