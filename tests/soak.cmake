@@ -1,6 +1,6 @@
 # The soak: the monkey plays 100,000 frames (five runs of 20,000) on the
 # build with AddressSanitizer and UndefinedBehaviorSanitizer, every invariant
-# checked after every frame. scripts/test.sh builds that program in build-asan/;
+# checked after every frame and every game recorded into replays/. scripts/test.sh builds that program in build-asan/;
 # without it the test is skipped, and says so.
 set(VRILLOX_SOAK_HEADLESS "${CMAKE_SOURCE_DIR}/build-asan/vrillox-headless" CACHE FILEPATH
     "The sanitizer build of vrillox-headless that the soak test plays")
@@ -9,7 +9,7 @@ if(VRILLOX_SANITIZE)
 else()
   set(soakHeadless ${VRILLOX_SOAK_HEADLESS})
 endif()
-add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 100000)
+add_test(NAME soak.monkey COMMAND ${CMAKE_SOURCE_DIR}/scripts/soak.sh ${soakHeadless} 100000 --record-games)
 set_tests_properties(soak.monkey PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 PROCESSORS 2)
 # The same play with every frame run a second time from its snapshot, eight at
 # a time, as a rollback would: any state the snapshot misses shows.
