@@ -154,6 +154,12 @@ TEST_F(ReplayPlayerTest, TheKeyboardSteersThePlaybackOnly) {
     EXPECT_EQ(GameScreen, SCREEN_TITLE);
     EXPECT_EQ(FunctionKeyHeld[0], 0);
 
+    // Closing the window ends it too.
+    clear();
+    plat::headless::scriptMessage(3, {plat::WM_DESTROY, 0, 0});
+    EXPECT_EQ(playReplay(onTheTitle(40)), 0);
+    EXPECT_EQ(plat::headless::frameCount(), 3u);
+
     // The recorded F1 does start it.
     clear();
     Replay r = onTheTitle(40);
