@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "world/tile_map.h"
 
 namespace vx {
 
@@ -33,6 +34,28 @@ void releasePieces(int32_t kind, int32_t count, int32_t x, int32_t y, int32_t fi
         e.kind = kind;
         e.owner = owner;
         --count;
+    }
+}
+
+void scatterEnemies() {
+    for (Enemy& e : enemies) {
+        const int32_t cx = random(mapWidth - 10) + 5;
+        const int32_t cy = random(mapHeight - 10) + 5;
+        e.fineX = cx * 256;
+        e.fineY = cy * 256;
+        e.x = e.fineX >> 4;
+        e.y = e.fineY >> 4;
+        e.vx = 0;
+        e.vy = 0;
+        e.kind = 0;
+    }
+}
+
+void placeCarrierTargets() {
+    for (CarrierTarget& t : carrierTargets) {
+        t.x = 16 * (random(mapWidth - 10) + 5);
+        t.y = 16 * (random(mapHeight - 10) + 5);
+        t.inUse = 1;
     }
 }
 

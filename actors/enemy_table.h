@@ -42,6 +42,10 @@ struct CarrierTarget {
 extern CarrierTarget carrierTargets[8];
 
 void freeAllEnemies();
+// At a stage start: every record free, still, on a random cell of the map.
+void scatterEnemies();
+// At a stage start: each target on a random cell of the map, in use.
+void placeCarrierTargets();
 void freeEnemiesOf(int32_t player);
 // Up to count pieces of the kind flying apart from one point, in the lowest
 // free records; each draws its vx, then its vy.

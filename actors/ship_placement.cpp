@@ -2,6 +2,7 @@
 
 #include "actors/player_ship.h"
 #include "core/game_status.h"
+#include "world/maze.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -29,6 +30,16 @@ void placeShip(int32_t player) {
         ship.y = mapHeight * 8;
         ship.fineX = ship.x * 16;
         ship.fineY = ship.y * 16;
+    }
+}
+
+void placeShipsInMaze() {
+    for (int32_t p = 0; p < 2; ++p) {
+        PlayerShipRecord& ship = PlayerShip[p];
+        ship.fineX = kMazeStartColumn[p] * 256;
+        ship.fineY = mazeStartRow[p] * 256;
+        ship.x = ship.fineX >> 4;
+        ship.y = ship.fineY >> 4;
     }
 }
 

@@ -10,12 +10,12 @@
 #include "core/random.h"
 #include "core/screen.h"
 #include "sound/sound_effects.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx {
 
 Shot shots[kShotCount];
+int32_t shotLifetime = 0;
 
 namespace {
 
@@ -136,6 +136,11 @@ void freeAllShots() {
     for (Shot& shot : shots) shot.kind = 0;
 }
 
-void resetShotState() { std::memset(shots, 0, sizeof shots); }
+void setShotLifetime() { shotLifetime = PlayerCount == 1 ? 30 : 25; }
+
+void resetShotState() {
+    std::memset(shots, 0, sizeof shots);
+    shotLifetime = 0;
+}
 
 }  // namespace vx

@@ -17,6 +17,7 @@ struct Shot {
 };
 constexpr int kShotCount = 16;
 extern Shot shots[kShotCount];
+extern int32_t shotLifetime;  // frames a shot lives in this stage
 
 enum : int32_t {
     PROBE_NONE = 0,
@@ -30,6 +31,8 @@ enum : int32_t {
 void updateShots();
 int32_t probeEnemy(int32_t ex, int32_t ey, int32_t i);
 void freeAllShots();
+// At a stage start: 30 frames with one player, 25 with two.
+void setShotLifetime();
 
 void resetShotState();
 

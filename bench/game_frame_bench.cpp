@@ -15,8 +15,10 @@
 #include "display/display.h"
 #include "platform/headless.h"
 #include "shell/game_frame.h"
+#include "shell/new_game.h"
 #include "shell/reset.h"
-#include "world/stage_setup.h"
+#include "shell/stage_build.h"
+#include "shell/window_proc.h"
 #include "world/tile_map.h"
 
 namespace {
@@ -48,10 +50,10 @@ void fillView(int32_t shipX, int32_t shipY) {
 bool buildWorstFrame(Tables& start) {
     resetAllState();
     plat::headless::reset();
-    if (!SpriteSheet && !InitDisplay()) return false;
+    if (!SpriteSheet && !InitDisplay(WindowProc)) return false;
     SelectDrawTarget(1);
     seedRandom(2024);
-    newGameStatus(2);
+    startNewGame(2);
     Stage = 3;
     Round = 3;
     setupStage();

@@ -12,8 +12,9 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "shell/game_state.h"
+#include "shell/new_game.h"
 #include "shell/reset.h"
-#include "world/stage_setup.h"
+#include "shell/stage_build.h"
 #include "world/tile_map.h"
 
 namespace {
@@ -23,7 +24,7 @@ using namespace vx;
 void buildLargestWorld() {
     resetAllState();
     seedRandom(2024);
-    newGameStatus(2);
+    startNewGame(2);
     Stage = 3;
     Round = 3;
     setupStage();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sdl_reference_conversion.h"
 #include "display/palette.h"
 #include "platform/common/frame_convert.h"
 
@@ -42,7 +43,7 @@ void BM_PresentOurs(benchmark::State& state) {
 BENCHMARK(BM_PresentOurs);
 
 void BM_PresentSdlBlit(benchmark::State& state) {
-    plat::SdlReferenceConversion sdl(kWidth, kHeight);
+    bench::SdlReferenceConversion sdl(kWidth, kHeight);
     if (!sdl.valid()) {
         state.SkipWithError("SDL surfaces could not be made");
         return;

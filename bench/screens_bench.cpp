@@ -4,6 +4,7 @@
 #include "platform/headless.h"
 #include "screens/title_page.h"
 #include "shell/reset.h"
+#include "shell/window_proc.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ namespace {
 void BM_TitlePageFrame(benchmark::State& state) {
     vx::resetAllState();
     plat::headless::reset();
-    if (!vx::SpriteSheet && !vx::InitDisplay()) {
+    if (!vx::SpriteSheet && !vx::InitDisplay(vx::WindowProc)) {
         state.SkipWithError("no display");
         return;
     }

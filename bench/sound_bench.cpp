@@ -15,9 +15,9 @@ constexpr uint32_t kDeviceRate = 48000;
 void BM_Mixer14Voices(benchmark::State& state) {
     static plat::VoiceTable voices;
     for (plat::Voice& v : voices) v = plat::Voice{};
-    for (const char* name : vx::EffectNames) {
+    for (const char* name : vx::test_seams::EffectNames) {
         vx::WaveResource wave{};
-        if (!vx::GetWaveResource(name, &wave)) {
+        if (!vx::test_seams::GetWaveResource(name, &wave)) {
             state.SkipWithError("a recording is missing");
             return;
         }

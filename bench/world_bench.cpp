@@ -5,8 +5,8 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "shell/reset.h"
+#include "shell/stage_build.h"
 #include "world/growth.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "core/game_status.h"
 
-#include "actors/player_ship.h"
-
 namespace vx {
 
 int32_t PlayerCount = 1;
@@ -14,20 +12,6 @@ int32_t ShotsFired[2] = {};
 int32_t ShotsHit[2] = {};
 uint8_t Paused = 0;
 int32_t splitScreenMode = 0;
-
-void newGameStatus(int32_t players) {
-    PlayerCount = players;
-    Stage = 0;
-    Round = 1;
-    for (int p = 0; p < 2; ++p) {
-        BonusThreshold[p] = kBonusLifeStep;
-        Lives[p] = 2;
-        ShotsFired[p] = 0;
-        ShotsHit[p] = 0;
-        Score[p] = 0;
-        ShipDown[p] = 0;
-    }
-}
 
 void nextStageStatus() {
     if (Stage >= 3) {

@@ -18,8 +18,6 @@ extern int32_t splitScreenMode;    // 0 automatic, 1 always split
 
 constexpr int32_t kBonusLifeStep = 2500;
 
-// A new game for 1 or 2 players (ship-down flags included).
-void newGameStatus(int32_t players);
 // Advances Stage, and Round after stage 3.
 void nextStageStatus();
 void resetGameStatus();

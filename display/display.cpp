@@ -5,7 +5,6 @@
 
 #include "core/random.h"
 #include "display/bitmap_loader.h"
-#include "shell/window_proc.h"
 
 namespace vx {
 
@@ -23,9 +22,9 @@ constexpr unsigned kInvalidData = 13;
 
 }  // namespace
 
-bool InitDisplay() {
+bool InitDisplay(plat::WindowProcedure procedure) {
     // The window's creation sends WM_CREATE, which captures the joysticks.
-    if (!plat::createWindow("DDX", WindowProc)) return false;
+    if (!plat::createWindow("DDX", procedure)) return false;
     if (!InitDirectDraw()) {
         plat::messageBox("You need DirectX V6 or higher!\n(Get it e.g. from the Internet)", "DirectX error");
         return false;

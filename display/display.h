@@ -19,8 +19,9 @@ extern plat::Surface* SpriteSheet;
 extern plat::Surface* drawTarget;  // what every primitive and text pass draws into
 extern bool displayCreated;        // the pair is made, so ReleaseDisplay has work to do
 
-// False on failure (its boxes shown).
-bool InitDisplay();
+// The window gets the procedure that handles its messages. False on
+// failure (its boxes shown).
+bool InitDisplay(plat::WindowProcedure procedure);
 bool InitDirectDraw();
 bool LoadSpriteSheet();
 bool SelectDrawTarget(int32_t selector);

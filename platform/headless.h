@@ -81,7 +81,7 @@ struct EndOfRunCalls {
 };
 const EndOfRunCalls& endOfRunCalls();
 
-// Resource overrides for findResource (both backends): hidden, or replaced by
+// Resource overrides for findResource on this backend: hidden, or replaced by
 // data that must outlive its use.
 void hideResource(const char* name, const char* type);
 void overrideResource(const char* name, const char* type, const uint8_t* data, size_t size);

@@ -9,13 +9,14 @@
 #include "shell/frame_input.h"
 #include "shell/frame_loop.h"
 #include "shell/game_recorder.h"
+#include "shell/window_proc.h"
 #include "sound/sound_effects.h"
 
 namespace vx {
 
 int runProgram() {
     // A start that failed is reported as a failure, not as success.
-    if (!InitDisplay()) {
+    if (!InitDisplay(WindowProc)) {
         plat::destroyWindow();
         return 1;
     }

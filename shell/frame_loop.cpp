@@ -14,9 +14,10 @@
 #include "screens/title_page.h"
 #include "shell/frame_input.h"
 #include "shell/game_frame.h"
+#include "shell/new_game.h"
+#include "shell/stage_build.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -57,7 +58,7 @@ void titleScreen() {
     titlePageFrame();
     const int32_t* held = FunctionKeyHeld;  // F1..F6
     if (held[0] || held[1]) {
-        newGameStatus(held[1] ? 2 : 1);
+        startNewGame(held[1] ? 2 : 1);
         GameScreen = SCREEN_NEXT_STAGE;
     }
     if (held[3]) {
@@ -80,7 +81,7 @@ void runScreenHandler() {
     case SCREEN_STAGE_INTRO: stageIntroFrame(); break;
     case SCREEN_REDEFINE_KEYS: redefineKeysFrame(); break;
     case SCREEN_BUILD_STAGE:
-        setupStage();
+        if (!setupStage()) QuitProgram();
         GameScreen = SCREEN_PLAY;
         break;
     case SCREEN_ABOUT: aboutPageFrame(); break;

@@ -88,8 +88,8 @@ constexpr NotState kNotState[] = {
     {"SpriteSheet", "a handle of the display, loaded once at the start"},
     {"drawTarget", "a handle of the display"},
     {"displayCreated", "whether the display handles are held"},
-    {"SoundDevice", "whether the sound device is open, an output device"},
-    {"SoundEffects", "handles of the sound device's buffers"},
+    {"test_seams::SoundDevice", "whether the sound device is open, an output device"},
+    {"test_seams::SoundEffects", "handles of the sound device's buffers"},
     {"EffectsMuted", "the gate of frames that run a second time, set only while one runs"},
     {"LastFrameInput", "what came in before the last frame: input, which no frame reads back"},
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
@@ -97,7 +97,7 @@ constexpr NotState kNotState[] = {
     {"GameRecorder", "the recordings of the games played: output, which no frame reads back"},
     {"HiscoreFileWrites", "whether the hiscore file is written, off while a recording plays: output"},
     {"mapCells", "the address of the map block; the snapshot holds its bytes after the regions"},
-    {"tileMapAllocationFails", "a switch of the tests, never set by the game"},
+    {"test_seams::tileMapAllocationFails", "a switch of the tests, never set by the game"},
     {"spreadStack", "scratch of one growth cascade, written before it is read"},
     {"mazeColumns", "scratch of the maze build, which rewrites it before reading it; no frame reads it later"},
     {"mazeRows", "scratch of the maze build"},
@@ -105,6 +105,7 @@ constexpr NotState kNotState[] = {
     {"mazePath", "scratch of the maze build"},
     {"mazeHead", "scratch of the maze build"},
     {"mazeWalks", "how many walks the last maze build took, for the tests"},
+    {"mazeStartRow", "the ships' start rows, which the stage build copies into the ships at once"},
 };
 
 constexpr size_t sumOfSizes() {
@@ -167,7 +168,7 @@ bool restoreGameState(const uint8_t* bytes, size_t size) {
     if (cells != mapBytes()) {
         uint8_t* block = nullptr;
         if (cells > 0) {
-            if (!tileMapAllocationFails) block = new (std::nothrow) uint8_t[cells];
+            if (!test_seams::tileMapAllocationFails) block = new (std::nothrow) uint8_t[cells];
             if (!block) return false;
         }
         delete[] mapCells;

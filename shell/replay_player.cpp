@@ -8,6 +8,7 @@
 #include "shell/game_recorder.h"
 #include "shell/game_state.h"
 #include "shell/game_state_bounds.h"
+#include "shell/window_proc.h"
 #include "sound/sound_effects.h"
 
 namespace vx {
@@ -52,7 +53,7 @@ bool loadReplay(const char* path, Replay& out, std::string& problem) {
 }
 
 int playReplay(const Replay& replay) {
-    if (!InitDisplay()) {
+    if (!InitDisplay(WindowProc)) {
         plat::destroyWindow();
         return 1;
     }

@@ -7,6 +7,9 @@ namespace vx {
 uint32_t EffectFrequency = 0;
 int32_t EffectVolume = 0;
 bool EffectsMuted = false;
+
+namespace test_seams {
+
 bool SoundDevice = false;
 SoundEffect* SoundEffects[kEffectIdCount] = {};
 
@@ -14,6 +17,10 @@ const char* const EffectNames[kEffectIdCount] = {
     "SHOOT1", "BLOCKGETR", "KNACK", "EXPL1", "FRESS", "BING", "EXPL2", "GOINGUP", "GOINGDN",
     "TANK", "MIENE", "SUCCESS", "LEVEL", "NEWLIFE",
 };
+
+}  // namespace test_seams
+
+using namespace test_seams;
 
 namespace {
 
@@ -33,19 +40,6 @@ bool isPlaying(plat::SoundBuffer buffer, uint32_t* status) {
     return (*status & plat::SOUND_PLAYING) != 0;
 }
 
-}  // namespace
-
-bool GetWaveResource(const char* name, WaveResource* out) {
-    plat::ResourceData resource{};
-    if (!plat::findResource(name, "WAVE", &resource) || !resource.data) return false;
-    return ParseWaveResource(resource.data, resource.size, out);
-}
-
-bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t size) {
-    if (buffer == plat::kNoSoundBuffer || !bytes || size == 0) return false;
-    return plat::writeSoundBuffer(buffer, bytes, size);
-}
-
 plat::SoundBuffer LoadSoundBuffer(const char* name) {
     WaveResource wave{};
     if (!GetWaveResource(name, &wave)) return plat::kNoSoundBuffer;
@@ -56,6 +50,41 @@ plat::SoundBuffer LoadSoundBuffer(const char* name) {
         return plat::kNoSoundBuffer;
     }
     return buffer;
+}
+
+plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect) {
+    plat::SoundBuffer b = effect->buffers[effect->current];
+    if (b == plat::kNoSoundBuffer) return plat::kNoSoundBuffer;
+    uint32_t status = 0;
+    if (isPlaying(b, &status)) {
+        if (effect->bufferCount == 1) return plat::kNoSoundBuffer;
+        effect->current = effect->current + 1 < effect->bufferCount ? effect->current + 1 : 0;
+        b = effect->buffers[effect->current];
+        if (isPlaying(b, &status)) {
+            plat::stopSoundBuffer(b);
+            plat::setSoundPosition(b, 0);
+        }
+    }
+    if (status & plat::SOUND_BUFFER_LOST) {
+        if (!plat::restoreSoundBuffer(b) || !FillSoundBuffer(b, effect->waveData, effect->waveSize))
+            return plat::kNoSoundBuffer;
+    }
+    return b;
+}
+
+}  // namespace
+
+namespace test_seams {
+
+bool GetWaveResource(const char* name, WaveResource* out) {
+    plat::ResourceData resource{};
+    if (!plat::findResource(name, "WAVE", &resource) || !resource.data) return false;
+    return ParseWaveResource(resource.data, resource.size, out);
+}
+
+bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t size) {
+    if (buffer == plat::kNoSoundBuffer || !bytes || size == 0) return false;
+    return plat::writeSoundBuffer(buffer, bytes, size);
 }
 
 void DestroySoundEffect(SoundEffect* effect) {
@@ -93,6 +122,8 @@ SoundEffect* CreateSoundEffect(const char* name, int32_t count) {
     return effect;
 }
 
+}  // namespace test_seams
+
 void InitSound() {
     if (!plat::openSound()) return;
     SoundDevice = true;
@@ -108,26 +139,6 @@ void ReleaseSound() {
     }
     plat::closeSound();
     SoundDevice = false;
-}
-
-plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect) {
-    plat::SoundBuffer b = effect->buffers[effect->current];
-    if (b == plat::kNoSoundBuffer) return plat::kNoSoundBuffer;
-    uint32_t status = 0;
-    if (isPlaying(b, &status)) {
-        if (effect->bufferCount == 1) return plat::kNoSoundBuffer;
-        effect->current = effect->current + 1 < effect->bufferCount ? effect->current + 1 : 0;
-        b = effect->buffers[effect->current];
-        if (isPlaying(b, &status)) {
-            plat::stopSoundBuffer(b);
-            plat::setSoundPosition(b, 0);
-        }
-    }
-    if (status & plat::SOUND_BUFFER_LOST) {
-        if (!plat::restoreSoundBuffer(b) || !FillSoundBuffer(b, effect->waveData, effect->waveSize))
-            return plat::kNoSoundBuffer;
-    }
-    return b;
 }
 
 bool PlayEffect(EffectId effect, uint32_t flags) {

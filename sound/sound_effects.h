@@ -8,16 +8,6 @@
 
 namespace vx {
 
-// One effect: its samples (inside the resource, not copied) and the buffers
-// that can play it at once. One allocation, zero-filled, with buffers after it.
-struct SoundEffect {
-    const uint8_t* waveData;
-    uint32_t waveSize;
-    int32_t bufferCount;
-    int32_t current;  // the buffer to try next
-    plat::SoundBuffer* buffers;
-};
-
 enum EffectId : int32_t {
     SHOOT1, BLOCKGETR, KNACK, EXPL1, FRESS, BING, EXPL2, GOINGUP, GOINGDN,
     TANK, MIENE, SUCCESS, LEVEL, NEWLIFE,
@@ -41,7 +31,22 @@ void restartEffect(EffectId effect);
 void SetEffectFrequency(uint32_t frequency);
 void SetEffectVolume(int32_t volume);
 
-// ---- the pieces the calls above are made of
+// Releases whatever InitSound made and forgets the frequency and the volume.
+void resetSoundState();
+
+// For tests and benchmarks only: the pieces the calls above are made of.
+namespace test_seams {
+
+// One effect: its samples (inside the resource, not copied) and the buffers
+// that can play it at once. One allocation, zero-filled, with buffers after it.
+struct SoundEffect {
+    const uint8_t* waveData;
+    uint32_t waveSize;
+    int32_t bufferCount;
+    int32_t current;  // the buffer to try next
+    plat::SoundBuffer* buffers;
+};
+
 extern bool SoundDevice;                          // the device is open
 extern SoundEffect* SoundEffects[kEffectIdCount]; // nullptr: missing
 extern const char* const EffectNames[kEffectIdCount];
@@ -50,11 +55,8 @@ extern const char* const EffectNames[kEffectIdCount];
 bool GetWaveResource(const char* name, WaveResource* out);
 SoundEffect* CreateSoundEffect(const char* name, int32_t count);
 void DestroySoundEffect(SoundEffect* effect);
-plat::SoundBuffer LoadSoundBuffer(const char* name);
 bool FillSoundBuffer(plat::SoundBuffer buffer, const uint8_t* bytes, uint32_t size);
-plat::SoundBuffer GetFreeSoundBuffer(SoundEffect* effect);
 
-// Releases whatever InitSound made and forgets the frequency and the volume.
-void resetSoundState();
+}  // namespace test_seams
 
 }  // namespace vx

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "actors/player_ship.h"
 #include "core/game_status.h"
 #include "core/random.h"
 #include "world/tile_map.h"
@@ -17,6 +16,7 @@ uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];
 MazeCell mazePath[kMazePathSize];
 int32_t mazeHead = 0;
 int32_t mazeWalks = 0;
+int32_t mazeStartRow[2] = {};
 
 namespace {
 
@@ -85,7 +85,7 @@ void walkMaze() {
 // First row from the top whose cell in the column still holds the tunnel marker.
 // When obstacles took every one, the ship starts on the centre line of the
 // tunnel mouth, which is cleared for it.
-void placeMazeStart(PlayerShipRecord& ship, int32_t column) {
+int32_t findMazeStart(int32_t column) {
     int32_t row = 0;
     while (row < mapHeight && cellAt(column, row) != TILE_TUNNEL) ++row;
     if (row == mapHeight) {
@@ -97,10 +97,7 @@ void placeMazeStart(PlayerShipRecord& ship, int32_t column) {
             setCell(column, row, TILE_EMPTY);
         }
     }
-    ship.fineX = column * 256;
-    ship.fineY = row * 256;
-    ship.x = ship.fineX >> 4;
-    ship.y = ship.fineY >> 4;
+    return row;
 }
 
 }  // namespace
@@ -150,8 +147,7 @@ void buildMaze() {
         if (mines < kMapObjectCount && random(10) > 8 && Round >= 2) placeMine(mineTable[mines++], x, y);
     }
 
-    placeMazeStart(PlayerShip[0], 2);
-    placeMazeStart(PlayerShip[1], 3);
+    for (int32_t p = 0; p < 2; ++p) mazeStartRow[p] = findMazeStart(kMazeStartColumn[p]);
 
     for (int32_t i = 0; i < cells; ++i) {
         if (mapCells[i] == TILE_TUNNEL) mapCells[i] = TILE_EMPTY;
@@ -215,6 +211,7 @@ void resetMazeState() {
     std::memset(mazePath, 0, sizeof mazePath);
     mazeHead = 0;
     mazeWalks = 0;
+    mazeStartRow[0] = mazeStartRow[1] = 0;
 }
 
 }  // namespace vx

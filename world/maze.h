@@ -19,6 +19,10 @@ extern uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];  // [column][row], 1 visi
 extern MazeCell mazePath[kMazePathSize];
 extern int32_t mazeHead;  // index of the last entry of mazePath
 extern int32_t mazeWalks;  // walks the last maze needed until one reached its end
+// The ships' start cells: player p starts in map column kMazeStartColumn[p],
+// row mazeStartRow[p].
+constexpr int32_t kMazeStartColumn[2] = {2, 3};
+extern int32_t mazeStartRow[2];
 
 void buildMaze();
 void drawTileLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code);

@@ -3,16 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "actors/effects.h"
-#include "actors/enemy_table.h"
-#include "actors/player_ship.h"
-#include "actors/ship_placement.h"
-#include "actors/shots.h"
 #include "core/game_status.h"
 #include "core/random.h"
-#include "platform/platform.h"
-#include "shell/frame_loop.h"
-#include "view/starfield.h"
 #include "world/growth.h"
 #include "world/maze.h"
 #include "world/tile_map.h"
@@ -21,7 +13,6 @@ namespace vx {
 
 int32_t invaderQuota = 0;
 int32_t invadersReleased = 0;
-int32_t shotLifetime = 0;
 
 namespace {
 
@@ -117,56 +108,24 @@ void buildTerrain() {
     }
 }
 
-void setupStage() {
+bool allocateStageWorld() {
     const int32_t players = PlayerCount;
     int32_t width, height;
     worldSize(Stage, Round, players, width, height);
     invaderQuota = (Round * 7 + 5) * players + random(5);
     invadersReleased = 0;
     vrilloxCount = Stage == 3 ? std::min(3 * Round * players + 4, kMapObjectCount) : 0;
+    return allocateTileMap(width, height);
+}
 
-    if (!allocateTileMap(width, height)) {
-        plat::messageBox("Vrillox Init error!", "Not enough memory!");
-        QuitProgram();
-        return;
-    }
-
-    initStarfield();
-    clearTable(vrilloxTable);
-    freeAllEnemies();
-    clearTable(mineTable);
-    buildTerrain();
-    clearTable(tankTable);
-    freeAllShots();
+void populateStage() {
     if (Stage == 3) populateColonies();
     if (Stage == 1 && Round >= 3) placeFloatingMines();
-
-    for (Enemy& e : enemies) {
-        const int32_t cx = random(mapWidth - 10) + 5;
-        const int32_t cy = random(mapHeight - 10) + 5;
-        e.fineX = cx * 256;
-        e.fineY = cy * 256;
-        e.x = e.fineX >> 4;
-        e.y = e.fineY >> 4;
-        e.vx = 0;
-        e.vy = 0;
-        e.kind = 0;
-    }
-    freeAllEffects();
-    for (CarrierTarget& t : carrierTargets) {
-        t.x = 16 * (random(mapWidth - 10) + 5);
-        t.y = 16 * (random(mapHeight - 10) + 5);
-        t.inUse = 1;
-    }
-    placeShip(0);
-    placeShip(1);
-    shotLifetime = players == 1 ? 30 : 25;
 }
 
 void resetStageState() {
     invaderQuota = 0;
     invadersReleased = 0;
-    shotLifetime = 0;
 }
 
 }  // namespace vx

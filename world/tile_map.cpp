@@ -17,7 +17,9 @@ MapObject tankTable[kMapObjectCount];
 MapObject mineTable[kMapObjectCount];
 int32_t vrilloxCount = 0;
 
+namespace test_seams {
 bool tileMapAllocationFails = false;
+}
 
 uint8_t cellAt(int32_t x, int32_t y) { return mapCells[y * mapWidth + x]; }
 
@@ -34,7 +36,7 @@ int32_t groundPattern(int32_t x, int32_t y) {
 
 bool allocateTileMap(int32_t width, int32_t height) {
     freeTileMap();
-    if (!tileMapAllocationFails) {
+    if (!test_seams::tileMapAllocationFails) {
         mapCells = new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
     }
     if (mapCells == nullptr) return false;
@@ -102,7 +104,7 @@ void resetWorldState() {
     std::memset(tankTable, 0, sizeof tankTable);
     std::memset(mineTable, 0, sizeof mineTable);
     vrilloxCount = 0;
-    tileMapAllocationFails = false;
+    test_seams::tileMapAllocationFails = false;
 }
 
 }  // namespace vx

@@ -45,8 +45,6 @@ int32_t groundPattern(int32_t x, int32_t y);
 // allocated; the map is then 0 x 0 with no block.
 bool allocateTileMap(int32_t width, int32_t height);
 void freeTileMap();
-// Lets a test make the next allocations fail.
-extern bool tileMapAllocationFails;
 
 void placeVrillox(int32_t x, int32_t y);
 void placeTank(MapObject& record, int32_t x, int32_t y);
@@ -59,5 +57,11 @@ int32_t freeCell(MapObject* table, int32_t x, int32_t y);
 void clearTable(MapObject* table);
 
 void resetWorldState();
+
+// For tests only.
+namespace test_seams {
+// Makes the next allocations fail.
+extern bool tileMapAllocationFails;
+}  // namespace test_seams
 
 }  // namespace vx

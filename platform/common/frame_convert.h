@@ -24,25 +24,4 @@ void convertIndexedFrame(const uint8_t* src, int32_t srcPitch, const uint32_t ta
 void convertIndexedFrameScaled(const uint8_t* src, int32_t srcPitch, const uint32_t table[256], void* dst,
                                int32_t dstPitch, int width, int height, int factor);
 
-// The same conversion done by SDL's own 8-bit to ARGB8888 surface blit, kept
-// as the yardstick the benchmark holds ours against.
-class SdlReferenceConversion {
-public:
-    SdlReferenceConversion(int width, int height);
-    ~SdlReferenceConversion();
-    SdlReferenceConversion(const SdlReferenceConversion&) = delete;
-    SdlReferenceConversion& operator=(const SdlReferenceConversion&) = delete;
-    bool valid() const;
-    // The 8-bit picture the game would draw into, and its row length.
-    uint8_t* indices();
-    int32_t pitch() const;
-    void setPalette(const PaletteEntry palette[256]);
-    // One blit; returns the ARGB pixels.
-    const void* convert();
-
-private:
-    struct Surfaces;
-    Surfaces* surfaces_;
-};
-
 }  // namespace plat

@@ -1,63 +1,20 @@
-// Resource lookup in the table the build embeds, with a test override on top.
+// Resource lookup in the table the build embeds.
+#include "platform/common/resources.h"
+
 #include <cstring>
 
 #include "platform/common/embedded_resources.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
 
 namespace plat {
 
-namespace {
-
-struct Override {
-    const char* name;
-    const char* type;
-    const uint8_t* data;  // nullptr: the resource is hidden
-    size_t size;
-};
-constexpr int kMaxOverrides = 8;
-Override overrides[kMaxOverrides] = {};
-int overrideCount = 0;
-
-bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-void setOverride(const char* name, const char* type, const uint8_t* data, size_t size) {
-    for (int i = 0; i < overrideCount; ++i)
-        if (same(overrides[i].name, name) && same(overrides[i].type, type)) {
-            overrides[i] = {name, type, data, size};
-            return;
-        }
-    if (overrideCount < kMaxOverrides) overrides[overrideCount++] = {name, type, data, size};
-}
-
-}  // namespace
-
-bool findResource(const char* name, const char* type, ResourceData* out) {
+bool findEmbeddedResource(const char* name, const char* type, ResourceData* out) {
     if (!name || !type) return false;
-    for (int i = 0; i < overrideCount; ++i)
-        if (same(overrides[i].name, name) && same(overrides[i].type, type)) {
-            if (!overrides[i].data) return false;
-            *out = {overrides[i].data, overrides[i].size};
-            return true;
-        }
     for (size_t i = 0; i < kEmbeddedResourceCount; ++i)
-        if (same(kEmbeddedResources[i].name, name) && same(kEmbeddedResources[i].type, type)) {
+        if (std::strcmp(kEmbeddedResources[i].name, name) == 0 && std::strcmp(kEmbeddedResources[i].type, type) == 0) {
             *out = {kEmbeddedResources[i].data, kEmbeddedResources[i].size};
             return true;
         }
     return false;
 }
-
-namespace headless {
-
-void hideResource(const char* name, const char* type) { setOverride(name, type, nullptr, 0); }
-
-void overrideResource(const char* name, const char* type, const uint8_t* data, size_t size) {
-    setOverride(name, type, data, size);
-}
-
-void clearResourceOverrides() { overrideCount = 0; }
-
-}  // namespace headless
 
 }  // namespace plat

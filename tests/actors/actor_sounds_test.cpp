@@ -17,7 +17,7 @@ protected:
         ActorsTest::SetUp();
         plat::headless::reset();
         InitSound();
-        ASSERT_TRUE(SoundDevice);
+        ASSERT_TRUE(test_seams::SoundDevice);
         makeMap({.width = 64, .height = 128, .stage = 3});
         putShip(0, 1000 * 16, 1000 * 16, 0);
         plat::headless::clearSoundEvents();
@@ -31,7 +31,7 @@ protected:
         for (const plat::headless::SoundEvent& e : plat::headless::soundEvents()) {
             if (e.call != plat::headless::SoundCall::Play) continue;
             for (int id = 0; id < kEffectIdCount; ++id) {
-                const SoundEffect* r = SoundEffects[id];
+                const test_seams::SoundEffect* r = test_seams::SoundEffects[id];
                 for (int32_t b = 0; r && b < r->bufferCount; ++b)
                     if (r->buffers[b] == e.buffer) out.insert(static_cast<EffectId>(id));
             }

@@ -12,6 +12,7 @@
 #include "shell/entry.h"
 #include "shell/frame_loop.h"
 #include "shell/reset.h"
+#include "shell/window_proc.h"
 #include "tests/display/test_support.h"
 
 namespace vx {
@@ -48,7 +49,7 @@ TEST_F(Display, SetUpGivesThePaletteTheSheetAndTheDrawTarget) {
 
 TEST_F(Display, InitDirectDrawLeavesThePrimaryAsTarget) {
     resetAllState();
-    ASSERT_TRUE(InitDisplay());
+    ASSERT_TRUE(InitDisplay(WindowProc));
     EXPECT_EQ(GetDrawTarget(), primarySurface);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/reset.h"
+#include "shell/window_proc.h"
 
 namespace vx::testing {
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         plat::headless::reset();
         resetAllState();
-        ASSERT_TRUE(InitDisplay());
+        ASSERT_TRUE(InitDisplay(WindowProc));
         SelectDrawTarget(1);
         ClearDrawTarget();
     }

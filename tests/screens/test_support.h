@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/reset.h"
+#include "shell/window_proc.h"
 #include "view/starfield.h"
 
 namespace vx::testing {
@@ -136,7 +137,7 @@ protected:
         resetAllState();
         plat::headless::reset();
         if (!SpriteSheet) {
-            ASSERT_TRUE(InitDisplay());
+            ASSERT_TRUE(InitDisplay(WindowProc));
         }
         clearPage();
         hideStars();

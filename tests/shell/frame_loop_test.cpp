@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/headless_sound.h"
 #include "shell/frame_loop.h"
+#include "shell/new_game.h"
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
 
@@ -79,7 +80,7 @@ TEST_F(FrameLoop, ThresholdIsFifteenInPlayAndThirtyElsewhere) {
     };
     for (const Case c : {Case{SCREEN_BUILD_STAGE, 15, 11}, Case{SCREEN_BUILD_STAGE, 16, 9},
                          Case{kIdleScreen, 16, 11}, Case{kIdleScreen, 30, 11}, Case{kIdleScreen, 31, 9}}) {
-        newGameStatus(1);
+        startNewGame(1);
         Stage = 1;
         Round = 1;
         GameScreen = c.screen;
@@ -121,7 +122,7 @@ TEST_F(FrameLoop, ResetSetsUpTheFrontEndAndGoesToTheTitleInOneFrame) {
 }
 
 TEST_F(FrameLoop, NextStageAdvancesAndRestoresFullSound) {
-    newGameStatus(1);
+    startNewGame(1);
     EffectFrequency = 2000;
     EffectVolume = -1000;
     GameScreen = SCREEN_NEXT_STAGE;
@@ -139,7 +140,7 @@ TEST_F(FrameLoop, NextStageAdvancesAndRestoresFullSound) {
 }
 
 TEST_F(FrameLoop, BuildStageMakesTheWorldAndStartsPlay) {
-    newGameStatus(1);
+    startNewGame(1);
     Stage = 1;
     Round = 1;
     GameScreen = SCREEN_BUILD_STAGE;

@@ -17,6 +17,8 @@
 #include "core/input_tables.h"
 #include "core/random.h"
 #include "core/screen.h"
+#include "shell/new_game.h"
+#include "shell/stage_build.h"
 #include "tests/view/test_support.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -35,7 +37,7 @@ protected:
     void SetUp() override {
         testing::ViewTest::SetUp();
         seedRandom(12345);
-        newGameStatus(1);
+        startNewGame(1);
         Stage = 3;
         Round = 1;
         vrilloxCount = 1;  // keeps the empty stage-3 map from ending
@@ -53,7 +55,7 @@ protected:
     }
     // A real stage, as the screen state machine builds it.
     static void buildStage(int32_t stage, int32_t round, int32_t players) {
-        newGameStatus(players);
+        startNewGame(players);
         Stage = stage;
         Round = round;
         setupStage();

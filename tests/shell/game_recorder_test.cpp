@@ -15,6 +15,7 @@
 #include "shell/entry.h"
 #include "shell/game_state.h"
 #include "core/game_status.h"
+#include "shell/new_game.h"
 #include "shell/replay_player.h"
 #include "shell/reset.h"
 #include "core/screen.h"
@@ -37,7 +38,7 @@ bool directStart = false;
 // Frame 0 may build a game at once, as vrillox-headless --start does.
 void beforeFrame(uint32_t frame) {
     if (frame == 0 && directStart) {
-        newGameStatus(1);
+        startNewGame(1);
         Stage = 1;
         Round = 1;
         GameScreen = SCREEN_BUILD_STAGE;
@@ -179,7 +180,7 @@ TEST_F(GameRecorderTest, APlayedRecordingWritesNoHiscoresAndNoRecording) {
     // table: the name is typed and the page passes its save step; the file
     // stays as it was, and the title it goes back to records nothing.
     for (int place = 0; place < 10; ++place) fighterTable.entries[place].score = 0;
-    newGameStatus(1);
+    startNewGame(1);
     Lives[0] = -1;
     GameScreen = SCREEN_GAME_OVER;
     Replay r;

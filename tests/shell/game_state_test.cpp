@@ -197,9 +197,9 @@ TEST_F(GameStateTest, AWrongSizeOrAFailedAllocationIsRefusedAndChangesNothing) {
         EXPECT_FALSE(restoreGameState(c.bytes, c.size)) << c.what;
         EXPECT_EQ(difference(snapshot(), now), "") << c.what;
     }
-    tileMapAllocationFails = true;
+    test_seams::tileMapAllocationFails = true;
     EXPECT_FALSE(restoreGameState(saved.data(), saved.size()));
-    tileMapAllocationFails = false;
+    test_seams::tileMapAllocationFails = false;
     EXPECT_EQ(difference(snapshot(), now), "");
     EXPECT_TRUE(restoreGameState(saved.data(), saved.size()));
 }

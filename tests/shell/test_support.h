@@ -12,6 +12,7 @@
 #include "core/screen.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
+#include "shell/new_game.h"
 #include "tests/display/test_support.h"
 
 namespace vx::testing {
@@ -19,7 +20,7 @@ namespace vx::testing {
 class FrameTest : public DisplayTest {
 protected:
     static void buildStage(int32_t stage, int32_t round, int32_t players) {
-        newGameStatus(players);
+        startNewGame(players);
         Stage = stage;
         Round = round;
         GameScreen = SCREEN_BUILD_STAGE;

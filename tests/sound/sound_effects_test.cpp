@@ -12,6 +12,7 @@
 namespace vx {
 namespace {
 
+using namespace test_seams;
 using plat::headless::SoundCall;
 using plat::headless::SoundEvent;
 

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "shell/frame_loop.h"
 #include "shell/reset.h"
+#include "shell/window_proc.h"
 #include "tests/screens/test_support.h"
 #include "world/tile_map.h"
 
@@ -80,7 +81,7 @@ protected:
         resetAllState();
         plat::headless::reset();
         if (!SpriteSheet) {
-            ASSERT_TRUE(InitDisplay());
+            ASSERT_TRUE(InitDisplay(WindowProc));
         }
         SelectDrawTarget(1);
         ClearDrawTarget();

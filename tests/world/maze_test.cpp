@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "actors/player_ship.h"
+#include "shell/stage_build.h"
 #include "tests/world/test_support.h"
 #include "world/maze.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx::testing {

@@ -148,7 +148,7 @@ TEST_F(TileMapTest, AllocationReplacesTheBlockAndCanFail) {
     ASSERT_TRUE(allocateTileMap(512, 512));
     EXPECT_EQ(mapWidth, 512);
     mapCells[512 * 512 - 1] = 1;  // the whole block is there
-    tileMapAllocationFails = true;
+    test_seams::tileMapAllocationFails = true;
     EXPECT_FALSE(allocateTileMap(128, 128));
     EXPECT_EQ(mapCells, nullptr);
     EXPECT_EQ(mapWidth, 0);

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "shell/entry.h"
 #include "shell/game_recorder.h"
+#include "shell/new_game.h"
 #include "shell/replay_player.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
@@ -281,7 +282,7 @@ void beforeFrame(uint32_t frame) {
             return;
         }
         if (run.start) {
-            vx::newGameStatus(run.startGame.players);
+            vx::startNewGame(run.startGame.players);
             vx::Stage = run.startGame.stage;
             vx::Round = run.startGame.round;
             vx::GameScreen = vx::SCREEN_BUILD_STAGE;

@@ -6,8 +6,9 @@
 #include "display/display.h"
 #include "display/palette.h"
 #include "platform/platform.h"
+#include "shell/new_game.h"
+#include "shell/stage_build.h"
 #include "view/map_view.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -27,7 +28,7 @@ constexpr int32_t kChunkRows = kViewRows + 1;
 }  // namespace
 
 bool writeMapPicture(int32_t stage, int32_t round, int32_t players, const char* path) {
-    newGameStatus(players);
+    startNewGame(players);
     Stage = stage;
     Round = round;
     setupStage();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sdl_reference_conversion.h"
 #include "display/palette.h"
 #include "platform/common/frame_convert.h"
 #include "platform/platform.h"
@@ -17,7 +18,7 @@ TEST(FrameConversion, MatchesSdlsOwnBlitForEveryIndex) {
         plat::PaletteEntry palette[256];
         vx::gamePalette(palette);
         palette[7] = {1, 2, 3, 0};
-        plat::SdlReferenceConversion sdl(width, height);
+        bench::SdlReferenceConversion sdl(width, height);
         ASSERT_TRUE(sdl.valid());
         sdl.setPalette(palette);
         std::vector<uint8_t> frame(size_t(width) * height);

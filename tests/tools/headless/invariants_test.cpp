@@ -13,9 +13,10 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "hiscore/hiscores.h"
+#include "shell/new_game.h"
 #include "shell/reset.h"
+#include "shell/stage_build.h"
 #include "tools/headless/invariants.h"
-#include "world/stage_setup.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         resetAllState();
         seedRandom(4);
-        newGameStatus(2);
+        startNewGame(2);
         Stage = 3;
         Round = 2;
         setupStage();

@@ -1,8 +1,8 @@
 #include <SDL.h>
 
-#include "platform/common/frame_convert.h"
+#include "bench/sdl_reference_conversion.h"
 
-namespace plat {
+namespace bench {
 
 struct SdlReferenceConversion::Surfaces {
     SDL_Surface* indexed = nullptr;
@@ -26,7 +26,7 @@ uint8_t* SdlReferenceConversion::indices() { return static_cast<uint8_t*>(surfac
 
 int32_t SdlReferenceConversion::pitch() const { return surfaces_->indexed->pitch; }
 
-void SdlReferenceConversion::setPalette(const PaletteEntry palette[256]) {
+void SdlReferenceConversion::setPalette(const plat::PaletteEntry palette[256]) {
     SDL_Color colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {palette[i].red, palette[i].green, palette[i].blue, 255};
     SDL_SetPaletteColors(surfaces_->indexed->format->palette, colours, 0, 256);
@@ -37,4 +37,4 @@ const void* SdlReferenceConversion::convert() {
     return surfaces_->argb->pixels;
 }
 
-}  // namespace plat
+}  // namespace bench
