@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/input_tables.h"
 #include "core/screen.h"
 #include "display/bitmap_loader.h"
 #include "display/display.h"
@@ -51,6 +52,20 @@ TEST_F(Display, InitDirectDrawLeavesThePrimaryAsTarget) {
     resetAllState();
     ASSERT_TRUE(InitDisplay(WindowProc));
     EXPECT_EQ(GetDrawTarget(), primarySurface);
+}
+
+std::vector<uint32_t> receivedMessages;
+void recordMessage(uint32_t message, uintptr_t, intptr_t) { receivedMessages.push_back(message); }
+
+TEST_F(Display, TheWindowGetsTheProcedureItWasGiven) {
+    resetAllState();
+    plat::headless::reset();
+    receivedMessages.clear();
+    ASSERT_TRUE(InitDisplay(recordMessage));
+    ASSERT_EQ(receivedMessages, std::vector<uint32_t>{plat::WM_CREATE});
+    plat::dispatchMessage({plat::WM_KEYDOWN, plat::VK_F1, 0});
+    EXPECT_EQ(receivedMessages, (std::vector<uint32_t>{plat::WM_CREATE, plat::WM_KEYDOWN}));
+    EXPECT_EQ(FunctionKeyHeld[0], 0) << "the game's own procedure never saw the key";
 }
 
 TEST_F(Display, ClearFillsTheTargetWithIndexZero) {

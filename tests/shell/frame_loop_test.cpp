@@ -12,6 +12,7 @@
 #include "shell/new_game.h"
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
+#include "world/tile_map.h"
 
 namespace vx {
 namespace {
@@ -146,6 +147,28 @@ TEST_F(FrameLoop, BuildStageMakesTheWorldAndStartsPlay) {
     GameScreen = SCREEN_BUILD_STAGE;
     RunFrame();
     EXPECT_EQ(GameScreen, SCREEN_PLAY);
+}
+
+TEST_F(FrameLoop, BuildStageWithoutMemoryShowsTheBoxQuitsAndPresentsNothing) {
+    startNewGame(1);
+    Stage = 1;
+    Round = 1;
+    test_seams::tileMapAllocationFails = true;
+    GameScreen = SCREEN_BUILD_STAGE;
+    const uint32_t frames = plat::headless::frameCount();
+    RunFrame();
+    ASSERT_EQ(plat::headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(plat::headless::messageBoxes()[0].text, "Vrillox Init error!");
+    EXPECT_EQ(plat::headless::messageBoxes()[0].caption, "Not enough memory!");
+    EXPECT_TRUE(programQuitting());
+    EXPECT_EQ(primarySurface, nullptr) << "the display was released";
+    // The screen still moves on after the quit, as the build always ends in play.
+    EXPECT_EQ(GameScreen, SCREEN_PLAY);
+    EXPECT_EQ(plat::headless::frameCount(), frames) << "no flip after QuitProgram";
+    ASSERT_TRUE(plat::peekMessage());
+    plat::Message message;
+    EXPECT_FALSE(plat::getMessage(message));
+    EXPECT_EQ(message.message, plat::WM_QUIT);
 }
 
 struct TitleCase {
