@@ -12,9 +12,11 @@ set_tests_properties(layout.include_floors_probe PROPERTIES
   PASS_REGULAR_EXPRESSION "UPWARD: world/upward_probe.cpp includes shell/frame_loop.h")
 
 add_test(NAME layout.platform_boundary
-  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${layoutDir}/platform_boundary.cmake)
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"
+    -P ${layoutDir}/platform_boundary.cmake)
 add_test(NAME layout.platform_boundary_probe
-  COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} -P ${layoutDir}/platform_boundary.cmake)
+  COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"
+    -P ${layoutDir}/platform_boundary.cmake)
 set_tests_properties(layout.platform_boundary_probe PROPERTIES
   PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: includes an SDL header.*world/sdl_probe.cpp: game code includes a platform header other than platform/platform.h.*world/sdl_probe.cpp: game code names SDL's SDL_GetTicks")
 
@@ -23,12 +25,14 @@ set(layoutSdlDirs ${SDL2_INCLUDE_DIRS} ${SDL2_TTF_INCLUDE_DIRS})
 list(REMOVE_ITEM layoutSdlDirs /usr/include /usr/local/include)
 list(REMOVE_DUPLICATES layoutSdlDirs)
 add_test(NAME layout.game_compile_flags
-  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"
+    -DCOMMANDS=${CMAKE_BINARY_DIR}/compile_commands.json
     "-DFORBIDDEN=${layoutSdlDirs}" -P ${layoutDir}/game_compile_flags.cmake)
 set(PROBE ${layoutProbe})
 configure_file(${layoutProbe}/compile_commands.json.in ${CMAKE_CURRENT_BINARY_DIR}/layout/compile_commands.json @ONLY)
 add_test(NAME layout.game_compile_flags_probe
-  COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} -DCOMMANDS=${CMAKE_CURRENT_BINARY_DIR}/layout/compile_commands.json
+  COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"
+    -DCOMMANDS=${CMAKE_CURRENT_BINARY_DIR}/layout/compile_commands.json
     "-DFORBIDDEN=${layoutSdlDirs}" -P ${layoutDir}/game_compile_flags.cmake)
 set_tests_properties(layout.game_compile_flags_probe PROPERTIES
   PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: compiled with /usr/include/SDL2 on the include path")

@@ -1,19 +1,20 @@
 # The game library is compiled without SDL's include path: no command that
-# compiles a game source (COMMANDS, the compile_commands.json the build
-# writes) names one of the FORBIDDEN include folders, and every game source
-# has its command, so a missing entry cannot pass unseen.
-#   cmake -DROOT=<source dir> -DCOMMANDS=<compile_commands.json> -DFORBIDDEN="<dir>;<dir>" -P game_compile_flags.cmake
+# compiles a game source (a .cpp of GAME_FOLDERS; COMMANDS is the
+# compile_commands.json the build writes) names one of the FORBIDDEN include
+# folders, and every game source has its command, so a missing entry cannot
+# pass unseen.
+#   cmake -DROOT=<source dir> -DGAME_FOLDERS=<folders> -DCOMMANDS=<compile_commands.json>
+#         -DFORBIDDEN="<dir>;<dir>" -P game_compile_flags.cmake
 cmake_minimum_required(VERSION 3.25)
-if(NOT ROOT OR NOT COMMANDS OR NOT FORBIDDEN)
-  message(FATAL_ERROR "give -DROOT, -DCOMMANDS and -DFORBIDDEN")
+if(NOT ROOT OR NOT GAME_FOLDERS OR NOT COMMANDS OR NOT FORBIDDEN)
+  message(FATAL_ERROR "give -DROOT, -DGAME_FOLDERS, -DCOMMANDS and -DFORBIDDEN")
 endif()
 if(NOT EXISTS ${COMMANDS})
   message(FATAL_ERROR "${COMMANDS} is missing: the build writes it for vrillox_game")
 endif()
 
-set(gameFolders core display sound world actors view screens hiscore shell)
 set(wanted "")
-foreach(folder IN LISTS gameFolders)
+foreach(folder IN LISTS GAME_FOLDERS)
   file(GLOB found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp)
   list(APPEND wanted ${found})
 endforeach()

@@ -1,6 +1,6 @@
 # Counts the includes between the folders of the code under ROOT by floor and
 # fails on every include that runs up. Lower floors never include higher ones:
-#   platform < core < display, sound < world < actors < view < screens, hiscore
+#   platform < core < display, sound, net, replay < world < actors < view < screens, hiscore
 #   < shell < the programs (tools, bench, assets, platform/sdl/main).
 # Folders on one floor may include each other; tests sit above everything and
 # are not counted.
@@ -14,6 +14,8 @@ set(floor_platform 0)
 set(floor_core 1)
 set(floor_display 2)
 set(floor_sound 2)
+set(floor_net 2)
+set(floor_replay 2)
 set(floor_world 3)
 set(floor_actors 4)
 set(floor_view 5)
@@ -36,11 +38,17 @@ function(folder_of path out)
   endif()
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/core/* ${ROOT}/display/* ${ROOT}/sound/* ${ROOT}/world/* ${ROOT}/actors/* ${ROOT}/view/*
-  ${ROOT}/screens/* ${ROOT}/hiscore/* ${ROOT}/shell/* ${ROOT}/platform/* ${ROOT}/tools/* ${ROOT}/bench/*
-  ${ROOT}/assets/*)
-list(FILTER sources INCLUDE REGEX "\\.(c|cpp|h)$")
+# Every folder of code has a floor; tests, scripts and the build's own
+# folders hold none.
+file(GLOB folders RELATIVE ${ROOT} LIST_DIRECTORIES true ${ROOT}/*)
+list(FILTER folders EXCLUDE REGEX "^(tests|scripts|cmake|docs|packaging|build.*|\\..*)$")
+set(sources "")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY ${ROOT}/${folder})
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.c ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+    list(APPEND sources ${found})
+  endif()
+endforeach()
 if(NOT sources)
   message(FATAL_ERROR "no sources under ${ROOT}")
 endif()

@@ -1,5 +1,5 @@
 # What a built file links against, from nm: LIBRARY (the game library) needs
-# no symbol of SDL, SDL_ttf, fontconfig or libpng; PROGRAM (the player's
+# no symbol of SDL, SDL_ttf, fontconfig, libpng or ENet; PROGRAM (the player's
 # game) holds nothing of the headless backend.
 #   cmake -DNM=<nm> [-DLIBRARY=<lib>] [-DPROGRAM=<exe>] -P library_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -13,7 +13,7 @@ if(LIBRARY)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "${NM} -u ${LIBRARY} failed (${code})")
   endif()
-  string(REGEX MATCHALL "[ \t]U[ \t]+(SDL_|TTF_|Fc[A-Z]|png_)[A-Za-z0-9_]*" used "${out}")
+  string(REGEX MATCHALL "[ \t]U[ \t]+(SDL_|TTF_|Fc[A-Z]|png_|enet_)[A-Za-z0-9_]*" used "${out}")
   foreach(symbol IN LISTS used)
     string(REGEX REPLACE "^[ \t]U[ \t]+" "" symbol "${symbol}")
     list(APPEND problems "${LIBRARY} needs ${symbol}")

@@ -1,21 +1,21 @@
-# The platform door: game code (the folders of the vrillox_game library)
-# includes nothing of platform/ but platform/platform.h, no SDL header, and
-# names no SDL function or type. Elsewhere outside platform/ (the programs
-# and the tests) only the files that test or measure SDL itself include SDL.
-#   cmake -DROOT=<source dir> -P platform_boundary.cmake
+# The platform door: game code (GAME_FOLDERS, the folders of the vrillox_game
+# library) includes nothing of platform/ but platform/platform.h, no SDL
+# header, and names no SDL function or type. Elsewhere outside platform/ (the
+# programs and the tests) only the files that test or measure SDL itself
+# include SDL.
+#   cmake -DROOT=<source dir> -DGAME_FOLDERS="core;display;..." -P platform_boundary.cmake
 cmake_minimum_required(VERSION 3.25)
-if(NOT ROOT)
-  message(FATAL_ERROR "give -DROOT=<source dir>")
+if(NOT ROOT OR NOT GAME_FOLDERS)
+  message(FATAL_ERROR "give -DROOT=<source dir> and -DGAME_FOLDERS")
 endif()
 
-set(gameFolders core display sound world actors view screens hiscore shell)
 set(otherFolders tools bench tests assets)
 set(sdlAllowed tests/foundation/sdl_backend_test.cpp bench/sdl_reference_conversion.cpp)
 set(sdlInclude "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL[^>\"]*[>\"]")
 
 set(problems "")
 set(scanned 0)
-foreach(folder IN LISTS gameFolders otherFolders)
+foreach(folder IN LISTS GAME_FOLDERS otherFolders)
   file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${folder}/*)
   list(FILTER files INCLUDE REGEX "\\.(c|cpp|h)$")
   # The layout tests' own probes are what these checks are shown to catch.
@@ -27,12 +27,12 @@ foreach(folder IN LISTS gameFolders otherFolders)
       if(line MATCHES "${sdlInclude}" AND NOT file IN_LIST sdlAllowed)
         list(APPEND problems "${file}: includes an SDL header: ${line}")
       endif()
-      if(folder IN_LIST gameFolders AND line MATCHES "#[ \t]*include[ \t]*[<\"]platform/"
+      if(folder IN_LIST GAME_FOLDERS AND line MATCHES "#[ \t]*include[ \t]*[<\"]platform/"
          AND NOT line MATCHES "[<\"]platform/platform\\.h[>\"]")
         list(APPEND problems "${file}: game code includes a platform header other than platform/platform.h: ${line}")
       endif()
     endforeach()
-    if(folder IN_LIST gameFolders)
+    if(folder IN_LIST GAME_FOLDERS)
       file(READ ${ROOT}/${file} text)
       string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(SDL|TTF|IMG|Mix)_[A-Za-z][A-Za-z0-9_]*" named "${text}")
       foreach(name IN LISTS named)
