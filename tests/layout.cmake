@@ -35,7 +35,7 @@ add_test(NAME layout.game_compile_flags_probe
     -DCOMMANDS=${CMAKE_CURRENT_BINARY_DIR}/layout/compile_commands.json
     "-DFORBIDDEN=${layoutSdlDirs}" -P ${layoutDir}/game_compile_flags.cmake)
 set_tests_properties(layout.game_compile_flags_probe PROPERTIES
-  PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: compiled with /usr/include/SDL2 on the include path")
+  PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: compiled with /usr/include/SDL2 on the include path.*world/uncompiled_probe.cpp: no compile command")
 
 add_test(NAME layout.library_symbols
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:vrillox_game> -DPROGRAM=$<TARGET_FILE:vrillox>

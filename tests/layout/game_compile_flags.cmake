@@ -47,7 +47,7 @@ endif()
 
 foreach(source IN LISTS wanted)
   if(NOT source IN_LIST seen)
-    list(APPEND problems "${source}: no compile command; cannot check its flags")
+    list(APPEND problems "${source}: no compile command, so its flags cannot be checked")
   endif()
 endforeach()
 

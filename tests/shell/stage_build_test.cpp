@@ -22,16 +22,7 @@
 namespace vx::testing {
 namespace {
 
-class StageBuildTest : public WorldTest {
-protected:
-    void build(int32_t stage, int32_t round, int32_t players) {
-        Stage = stage;
-        Round = round;
-        PlayerCount = players;
-        ASSERT_TRUE(setupStage());
-        ASSERT_NE(mapCells, nullptr);
-    }
-};
+using StageBuildTest = WorldTest;
 
 TEST_F(StageBuildTest, StageThreeStartsBesideTheMap) {
     ShipDown[1] = 1;

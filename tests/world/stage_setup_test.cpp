@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "actors/shots.h"
-#include "shell/stage_build.h"
 #include "tests/world/test_support.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
@@ -11,16 +10,7 @@
 namespace vx::testing {
 namespace {
 
-class StageSetupTest : public WorldTest {
-protected:
-    void build(int32_t stage, int32_t round, int32_t players) {
-        Stage = stage;
-        Round = round;
-        PlayerCount = players;
-        setupStage();
-        ASSERT_NE(mapCells, nullptr);
-    }
-};
+using StageSetupTest = WorldTest;
 
 TEST_F(StageSetupTest, WorldSizesAndCountersFollowStageRoundAndPlayers) {
     struct Case {

@@ -11,6 +11,7 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "shell/reset.h"
+#include "shell/stage_build.h"
 #include "tests/world/make_map.h"
 #include "world/tile_map.h"
 
@@ -23,6 +24,15 @@ protected:
         seedRandom(20261218);
     }
     void TearDown() override { resetAllState(); }
+
+    // The stage as the stage-build screen builds it.
+    static void build(int32_t stage, int32_t round, int32_t players) {
+        Stage = stage;
+        Round = round;
+        PlayerCount = players;
+        ASSERT_TRUE(setupStage());
+        ASSERT_NE(mapCells, nullptr);
+    }
 
     static std::vector<uint8_t> mapCopy() {
         return std::vector<uint8_t>(mapCells, mapCells + static_cast<size_t>(mapWidth) * mapHeight);

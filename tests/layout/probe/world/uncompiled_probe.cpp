@@ -1,0 +1,1 @@
+// A game file with no compile command: the flag check must not pass it unseen.
