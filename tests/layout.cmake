@@ -18,7 +18,7 @@ add_test(NAME layout.platform_boundary_probe
   COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"
     -P ${layoutDir}/platform_boundary.cmake)
 set_tests_properties(layout.platform_boundary_probe PROPERTIES
-  PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: includes an SDL header.*world/sdl_probe.cpp: game code includes a platform header other than platform/platform.h.*world/sdl_probe.cpp: game code names SDL's SDL_GetTicks")
+  PASS_REGULAR_EXPRESSION "world/sdl_probe.cpp: includes an SDL header.*world/sdl_probe.cpp: game code includes a header that is not standard C\\+\\+: #include <unistd.h>.*world/sdl_probe.cpp: game code includes a platform header other than platform/platform.h.*world/sdl_probe.cpp: game code names SDL's SDL_GetTicks")
 
 # The include folders SDL and SDL_ttf bring, minus the ones every compile sees.
 set(layoutSdlDirs ${SDL2_INCLUDE_DIRS} ${SDL2_TTF_INCLUDE_DIRS})
@@ -46,4 +46,4 @@ add_test(NAME layout.library_symbols_probe
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:layout-probe> -DPROGRAM=$<TARGET_FILE:vrillox-headless>
     -P ${layoutDir}/library_symbols.cmake)
 set_tests_properties(layout.library_symbols_probe PROPERTIES
-  PASS_REGULAR_EXPRESSION "needs SDL_GetTicks.*vrillox-headless holds plat::headless::")
+  PASS_REGULAR_EXPRESSION "needs SDL_GetTicks.*needs fsync.*vrillox-headless holds plat::headless::")

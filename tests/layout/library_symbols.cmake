@@ -1,6 +1,6 @@
 # What a built file links against, from nm: LIBRARY (the game library) needs
-# no symbol of SDL, SDL_ttf, fontconfig, libpng or ENet; PROGRAM (the player's
-# game) holds nothing of the headless backend.
+# no symbol of SDL, SDL_ttf, fontconfig, libpng or ENet and no POSIX file
+# call; PROGRAM (the player's game) holds nothing of the headless backend.
 #   cmake -DNM=<nm> [-DLIBRARY=<lib>] [-DPROGRAM=<exe>] -P library_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM OR (NOT LIBRARY AND NOT PROGRAM))
@@ -14,8 +14,10 @@ if(LIBRARY)
     message(FATAL_ERROR "${NM} -u ${LIBRARY} failed (${code})")
   endif()
   string(REGEX MATCHALL "[ \t]U[ \t]+(SDL_|TTF_|Fc[A-Z]|png_|enet_)[A-Za-z0-9_]*" used "${out}")
-  foreach(symbol IN LISTS used)
+  string(REGEX MATCHALL "[ \t]U[ \t]+(open|openat|close|read|write|pread|pwrite|fsync|fdatasync|rename|renameat|unlink|mkdir|opendir|readdir|fstat|stat|lstat)(64)?\n" calls "${out}")
+  foreach(symbol IN LISTS used calls)
     string(REGEX REPLACE "^[ \t]U[ \t]+" "" symbol "${symbol}")
+    string(STRIP "${symbol}" symbol)
     list(APPEND problems "${LIBRARY} needs ${symbol}")
   endforeach()
 endif()

@@ -1,6 +1,7 @@
 # The platform door: game code (GAME_FOLDERS, the folders of the vrillox_game
-# library) includes nothing of platform/ but platform/platform.h, no SDL
-# header, and names no SDL function or type. Elsewhere outside platform/ (the
+# library) includes nothing of platform/ but platform/platform.h, of the
+# system only standard C++ headers (no SDL, no POSIX), and names no SDL
+# function or type. Elsewhere outside platform/ (the
 # programs and the tests) only the files that test or measure SDL itself
 # include SDL.
 #   cmake -DROOT=<source dir> -DGAME_FOLDERS="core;display;..." -P platform_boundary.cmake
@@ -10,7 +11,8 @@ if(NOT ROOT OR NOT GAME_FOLDERS)
 endif()
 
 set(otherFolders tools bench tests assets)
-set(sdlAllowed tests/foundation/sdl_backend_test.cpp bench/sdl_reference_conversion.cpp)
+# The SDL backend's own tests and the benchmark's SDL yardstick.
+set(sdlAllowed "^(tests/foundation/sdl_|bench/sdl_reference_conversion\\.)")
 set(sdlInclude "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL[^>\"]*[>\"]")
 
 set(problems "")
@@ -24,8 +26,12 @@ foreach(folder IN LISTS GAME_FOLDERS otherFolders)
     math(EXPR scanned "${scanned} + 1")
     file(STRINGS ${ROOT}/${file} lines REGEX "#[ \t]*include")
     foreach(line IN LISTS lines)
-      if(line MATCHES "${sdlInclude}" AND NOT file IN_LIST sdlAllowed)
+      if(line MATCHES "${sdlInclude}" AND NOT file MATCHES "${sdlAllowed}")
         list(APPEND problems "${file}: includes an SDL header: ${line}")
+      endif()
+      if(folder IN_LIST GAME_FOLDERS AND line MATCHES "#[ \t]*include[ \t]*<"
+         AND NOT line MATCHES "#[ \t]*include[ \t]*<[a-z_]+>")
+        list(APPEND problems "${file}: game code includes a header that is not standard C++: ${line}")
       endif()
       if(folder IN_LIST GAME_FOLDERS AND line MATCHES "#[ \t]*include[ \t]*[<\"]platform/"
          AND NOT line MATCHES "[<\"]platform/platform\\.h[>\"]")
