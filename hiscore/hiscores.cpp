@@ -30,12 +30,14 @@ HiscoreTable fighterTable = kDefaultFighters;
 HiscoreTable teamTable = kDefaultTeams;
 HiscoreFileRecord hiscoreFile = {};
 bool HiscoreFileWrites = true;
+HeldHiscoreSave heldHiscoreSave;
 
 namespace {
 
 constexpr const char* kFileName = "Hiscore.vrx";
 constexpr size_t kRecordSize = 66;
 constexpr size_t kFileSize = 20 * kRecordSize;
+static_assert(kFileSize == kHiscoreFileSize);
 
 // Only the codes the name editor takes, up to the NUL or the whole field.
 bool soundName(const uint8_t* field) {
@@ -69,6 +71,7 @@ void resetHiscoreState() {
     teamTable = kDefaultTeams;
     hiscoreFile = {};
     HiscoreFileWrites = true;
+    heldHiscoreSave = {};
 }
 
 const char* readHiscoreRecords(const uint8_t* data, size_t size) {
@@ -120,6 +123,27 @@ bool loadHiscores() {
 
 bool saveHiscores() {
     if (!HiscoreFileWrites) return true;
+    uint8_t data[kFileSize];
+    for (int i = 0; i < 20; ++i) {
+        const HiscoreEntry& entry = i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10];
+        uint8_t* r = data + size_t(i) * kRecordSize;
+        std::memcpy(r, entry.name, sizeof entry.name);
+        // 16 bits hold the score; a larger one keeps the top value rather than
+        // wrapping below poorer games.
+        const int32_t score = entry.score < 0 ? 0 : entry.score > 0xFFFF ? 0xFFFF : entry.score;
+        r[64] = uint8_t(score & 0xFF);
+        r[65] = uint8_t(score >> 8);
+    }
+    if (heldHiscoreSave.held) {
+        std::memcpy(heldHiscoreSave.bytes, data, sizeof data);
+        heldHiscoreSave.asked = true;
+        return true;
+    }
+    return writeHiscoreBytes(data);
+}
+
+bool writeHiscoreBytes(const uint8_t* data) {
+    if (!HiscoreFileWrites) return true;
     const std::string name = kFileName;
     std::string reason;
     if (hiscoreFile.found == HiscoreFileFound::Unreadable)
@@ -132,19 +156,7 @@ bool saveHiscores() {
         std::fprintf(stderr, "%s: it is kept as %s.\n", damage.c_str(), keptAs.c_str());
         hiscoreFile = {};
     }
-    if (!HiscoreFileWrites) return true;
-    uint8_t data[kFileSize];
-    for (int i = 0; i < 20; ++i) {
-        const HiscoreEntry& entry = i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10];
-        uint8_t* r = data + size_t(i) * kRecordSize;
-        std::memcpy(r, entry.name, sizeof entry.name);
-        // 16 bits hold the score; a larger one keeps the top value rather than
-        // wrapping below poorer games.
-        const int32_t score = entry.score < 0 ? 0 : entry.score > 0xFFFF ? 0xFFFF : entry.score;
-        r[64] = uint8_t(score & 0xFF);
-        r[65] = uint8_t(score >> 8);
-    }
-    if (!plat::replaceFile(kFileName, data, sizeof data, reason))
+    if (!plat::replaceFile(kFileName, data, kFileSize, reason))
         return saveFailed(name + " cannot be saved: " + reason + ".");
     hiscoreFile.found = HiscoreFileFound::Sound;
     return true;

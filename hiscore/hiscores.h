@@ -19,6 +19,17 @@ extern HiscoreTable teamTable;
 // file keeps the player's.
 extern bool HiscoreFileWrites;
 
+constexpr size_t kHiscoreFileSize = 20 * 66;
+// While `held`, saveHiscores writes nothing: it keeps the bytes it would have
+// written, sets `asked` and reports success. Online, a frame may run again with
+// other input, so the file waits until the frame is sure.
+struct HeldHiscoreSave {
+    bool held;
+    bool asked;
+    uint8_t bytes[kHiscoreFileSize];
+};
+extern HeldHiscoreSave heldHiscoreSave;
+
 // What the load found in "Hiscore.vrx", which decides what a save may do to
 // it: a file that could not be read is never written over, a damaged one is
 // kept aside before the first save.
@@ -38,6 +49,8 @@ extern HiscoreFileRecord hiscoreFile;
 const char* readHiscoreRecords(const uint8_t* data, size_t size);
 bool loadHiscores();
 bool saveHiscores();
+// Writes bytes a held save kept, as saveHiscores writes its own.
+bool writeHiscoreBytes(const uint8_t* bytes);
 int32_t findHiscorePosition(const HiscoreTable& table, int32_t score);
 void insertHiscore(HiscoreTable& table, int32_t place, const char* name, int32_t score);
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kMessageCodes[] = {
     plat::WM_KEYDOWN,         plat::WM_KEYUP,         plat::WM_CHAR,      plat::MM_JOY1MOVE,
-    plat::MM_JOY1BUTTONDOWN,  plat::MM_JOY1BUTTONUP,  plat::WM_KILLFOCUS,
+    plat::MM_JOY1BUTTONDOWN,  plat::MM_JOY1BUTTONUP,  plat::WM_KILLFOCUS, plat::WM_CREATE,
 };
 constexpr uint32_t kCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
 constexpr uint8_t kHashFlag = 0x10;
@@ -30,6 +30,7 @@ bool parametersFit(uint32_t code, uint64_t wParam, uint64_t lParam) {
     if (wParam > kMax32 || lParam > kMax32) return false;
     if (code == plat::WM_KEYDOWN || code == plat::WM_KEYUP) return wParam >= 1 && wParam <= 0xFE;
     if (code == plat::WM_CHAR) return wParam >= 1 && wParam <= 0xFF;
+    if (code == plat::WM_CREATE) return wParam <= 1 && lParam == 0;
     return true;
 }
 
@@ -152,7 +153,7 @@ bool readInput(Reader& r, bool hasHash, InputPacket& p) {
         }
         frame += step;
         if (code >= kCodeCount || frame >= count) return false;
-        FrameInput& input = p.frames[frame];
+        NetFrameInput& input = p.frames[frame];
         uint64_t wParam = 0, lParam = 0;
         if (input.count == kNetMaxFrameMessages || !r.varint(wParam, kMax32) || !r.varint(lParam, kMax32) ||
             !parametersFit(kMessageCodes[code], wParam, lParam))
@@ -185,11 +186,12 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
         const HelloPacket& h = packet.hello;
         const size_t length = strnlen(h.version, sizeof h.version);
         if (length == 0 || length > kNetMaxVersionLength || !std::all_of(h.version, h.version + length, printable) ||
-            (h.role != NetRole::Host && h.role != NetRole::Guest))
+            (h.role != NetRole::Host && h.role != NetRole::Guest) || h.inputDelay > kNetMaxInputDelay)
             return false;
         w.byte(uint8_t(PacketKind::Hello));
         w.fixed(h.protocol, 2);
         w.byte(uint8_t(h.role));
+        w.byte(h.inputDelay);
         w.byte(uint8_t(length));
         out.insert(out.end(), h.version, h.version + length);
         return true;
@@ -231,12 +233,14 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
     uint64_t v = 0;
     switch (kind) {
     case PacketKind::Hello: {
-        uint8_t role = 0, length = 0;
-        if (!r.fixed(v, 2) || !r.byte(role) || role > uint8_t(NetRole::Guest) || !r.byte(length) || length == 0 ||
+        uint8_t role = 0, delay = 0, length = 0;
+        if (!r.fixed(v, 2) || !r.byte(role) || role > uint8_t(NetRole::Guest) || !r.byte(delay) ||
+            delay > kNetMaxInputDelay || !r.byte(length) || length == 0 ||
             length > kNetMaxVersionLength || r.end - r.at < length || !std::all_of(r.at, r.at + length, printable))
             return false;
         out.hello.protocol = uint16_t(v);
         out.hello.role = NetRole(role);
+        out.hello.inputDelay = delay;
         std::memcpy(out.hello.version, r.at, length);
         out.hello.version[length] = 0;
         r.at += length;

@@ -6,7 +6,8 @@
 // Bytes (varint: LEB128, 7 bits a byte, low first, shortest form only; u16,
 // u32, u64: little-endian). The first byte is the kind in its low four bits
 // and flags in its high four, zero unless the kind says otherwise.
-//   Hello   01 | u16 protocol | u8 role (0 host, 1 guest) | u8 length 1..32 | that many bytes 0x20..0x7E
+//   Hello   01 | u16 protocol | u8 role (0 host, 1 guest) | u8 input delay <= 8 | u8 length 1..32
+//           | that many bytes 0x20..0x7E
 //   Start   02 | u32 seed | varint size <= 4 MiB | that many bytes
 //   Input   03, or 13 with a hash | varint first | u8 count <= 64 | varint zigzag(acked - first)
 //           | varint messages <= 32 * count | each message | with a hash: varint back | u64 hash
@@ -16,7 +17,8 @@
 // of frames since the previous message, or since first, in the high five; 31
 // there means 31 more given by a varint), then varint wParam, varint lParam.
 // Code indexes: 0 WM_KEYDOWN, 1 WM_KEYUP, 2 WM_CHAR, 3 MM_JOY1MOVE,
-// 4 MM_JOY1BUTTONDOWN, 5 MM_JOY1BUTTONUP, 6 WM_KILLFOCUS. The hash is of frame
+// 4 MM_JOY1BUTTONDOWN, 5 MM_JOY1BUTTONUP, 6 WM_KILLFOCUS, 7 WM_CREATE (wParam 1
+// when the sender's pad is there, else 0; lParam 0). The hash is of frame
 // min(acked, first + count) - 1 - back.
 #pragma once
 
@@ -28,8 +30,9 @@
 
 namespace vx {
 
-constexpr uint16_t kNetProtocolVersion = 1;
+constexpr uint16_t kNetProtocolVersion = 2;
 constexpr size_t kNetMaxVersionLength = 32;
+constexpr uint8_t kNetMaxInputDelay = 8;
 constexpr size_t kNetMaxStartSize = size_t(4) << 20;
 constexpr uint32_t kNetMaxInputFrames = 64;
 constexpr uint32_t kNetMaxFrameMessages = 32;
@@ -44,6 +47,7 @@ enum class ByeReason : uint8_t { Quit = 0, VersionMismatch = 1 };
 struct HelloPacket {
     uint16_t protocol;
     NetRole role;
+    uint8_t inputDelay;  // frames the sender holds its own input back
     char version[kNetMaxVersionLength + 1];  // NUL-terminated, 1..32 printable characters
 };
 
@@ -55,7 +59,7 @@ struct StartPacket {
 };
 
 // The window messages one machine gave one frame, in order.
-struct FrameInput {
+struct NetFrameInput {
     uint32_t count;
     plat::Message messages[kNetMaxFrameMessages];
 };
@@ -69,7 +73,7 @@ struct InputPacket {
     bool hasHash;
     uint32_t hashFrame;  // below both acked and first + count: a frame both inputs of which it holds
     uint64_t hash;
-    FrameInput frames[kNetMaxInputFrames];
+    NetFrameInput frames[kNetMaxInputFrames];
 };
 
 struct ByePacket {
@@ -92,8 +96,9 @@ struct Packet {
     DesyncPacket desync;
 };
 
-// Whether a window message may travel: one of the seven codes, with a key or
-// character in 1..255 (keys 1..254) and both parameters within 32 bits.
+// Whether a window message may travel: one of the eight codes, with a key or
+// character in 1..255 (keys 1..254), a pad presence of 0 or 1, and both
+// parameters within 32 bits.
 bool isNetMessage(const plat::Message& message);
 
 // The bytes of a packet in out; false, with out empty, when it breaks a rule

@@ -20,6 +20,10 @@ void reset();
 constexpr uint32_t kClockStart = 100000;
 void setClock(uint32_t ms);
 void advanceClock(uint32_t ms);  // e.g. a handler that takes 40 ms
+// From now on the clock follows the machine's, `speed` times as fast, and a
+// wait takes real time (online play, where the network's delays are real);
+// 0 goes back to the virtual clock, standing where it is.
+void setRealClock(double speed);
 
 // The message is queued before frame `frame` runs (frame 0 is the first
 // RunFrame), so it is handled before that frame.

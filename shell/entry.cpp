@@ -9,6 +9,7 @@
 #include "shell/frame_input.h"
 #include "shell/frame_loop.h"
 #include "shell/game_recorder.h"
+#include "shell/online_session.h"
 #include "shell/window_proc.h"
 #include "sound/sound_effects.h"
 
@@ -34,9 +35,18 @@ int runProgram() {
                 break;
             }
             plat::translateMessage(message);
+            // Online, the session gives each frame its messages.
+            if (onlineActive()) {
+                onlineMessage(message);
+                continue;
+            }
             plat::dispatchMessage(message);
             recordMessage(input, message);
-        } else if (!programQuitting()) {
+        } else if (programQuitting()) {
+            continue;
+        } else if (onlineActive()) {
+            onlineTurn();
+        } else {
             recorderBeforeFrame();
             RunFrame();
             std::swap(LastFrameInput.messages, input.messages);

@@ -26,6 +26,8 @@ uint32_t FrameDelay = 0;
 uint32_t FrameMark = 0;
 uint32_t FrameElapsed = 0;
 bool quitting = false;
+bool quitHeld = false;
+bool quitAsked = false;
 
 namespace {
 
@@ -95,7 +97,7 @@ void runScreenHandler() {
 
 }  // namespace
 
-void RunFrame() {
+void RunFrame(uint32_t holdMs) {
     runScreenHandler();
     // The display and sound are gone: no pacing, flip, wait or clear.
     if (quitting) return;
@@ -106,6 +108,7 @@ void RunFrame() {
     // Unsigned: a decrement from 0 wraps and lands on the upper clamp.
     if (FrameDelay < 5) FrameDelay = 5;
     if (FrameDelay > 50) FrameDelay = 50;
+    if (holdMs) plat::waitUntil(plat::timeMs(), holdMs);
     PresentFrame();
     FrameMark = plat::timeMs();
     plat::waitUntil(FrameMark, FrameDelay);
@@ -125,6 +128,10 @@ bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn
 }
 
 void QuitProgram() {
+    if (quitHeld) {
+        quitAsked = true;
+        return;
+    }
     // A window closed after F6 must not release everything twice.
     if (quitting) return;
     quitting = true;
@@ -141,7 +148,7 @@ bool programQuitting() { return quitting; }
 
 void resetFrameLoopState() {
     FrameDelay = FrameMark = FrameElapsed = 0;
-    quitting = false;
+    quitting = quitHeld = quitAsked = false;
 }
 
 }  // namespace vx

@@ -11,10 +11,16 @@ extern uint32_t FrameDelay;
 extern uint32_t FrameMark;
 extern uint32_t FrameElapsed;
 extern bool quitting;  // set by QuitProgram: the devices are gone, no frame runs again
+// While quitHeld, QuitProgram only sets quitAsked: online, a frame may still
+// run again with other input, so the end waits until the frame is sure.
+extern bool quitHeld;
+extern bool quitAsked;
 
 // One frame of the real loop: the screen's handler, then the pacing, the
-// present, the wait and the clearing of the draw target.
-void RunFrame();
+// present, the wait and the clearing of the draw target. holdMs more go by
+// before the present, unseen by the pacing (online, the machine that runs
+// ahead slows down by them).
+void RunFrame(uint32_t holdMs = 0);
 struct FrameInput;
 // One frame's rules without pacing, present, wait or sound: the input through
 // the window procedure, then the screen's handler; `picture`, when given, sees

@@ -91,6 +91,12 @@ constexpr NotState kNotState[] = {
     {"test_seams::SoundDevice", "whether the sound device is open, an output device"},
     {"test_seams::SoundEffects", "handles of the sound device's buffers"},
     {"EffectsMuted", "the gate of frames that run a second time, set only while one runs"},
+    {"effectCallLog", "where an online frame writes its sounds down, set only while one runs"},
+    {"quitHeld", "holds the program's end back while an online frame runs"},
+    {"quitAsked", "an online frame asked for the end: read and cleared as soon as it has run"},
+    {"heldHiscoreSave", "holds the hiscore file back while an online frame runs; read as soon as it has run"},
+    {"onlineSession", "the online session: the link, both machines' input, the recording; it conducts the frames"},
+    {"rollbackFrames", "snapshots and input of the recent frames of an online game, kept to run them again"},
     {"LastFrameInput", "what came in before the last frame: input, which no frame reads back"},
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
                     "treats the file there"},

@@ -18,6 +18,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game_frame.h"
 #include "shell/game_recorder.h"
+#include "shell/online_session.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -55,6 +56,7 @@ void resetAllState() {
     resetGameScreen();
     resetFrameLoopState();
     resetGameRecorderState();
+    resetOnlineState();
     seedRandom(1);
 }
 

@@ -7,6 +7,7 @@ namespace vx {
 uint32_t EffectFrequency = 0;
 int32_t EffectVolume = 0;
 bool EffectsMuted = false;
+EffectCallLog* effectCallLog = nullptr;
 
 namespace test_seams {
 
@@ -30,6 +31,12 @@ constexpr EffectId kCreateOrder[kEffectIdCount] = {
 constexpr EffectId kReleaseOrder[kEffectIdCount] = {
     SHOOT1, BLOCKGETR, EXPL1, KNACK, FRESS, BING, EXPL2, GOINGUP, GOINGDN, TANK, MIENE, SUCCESS, LEVEL, NEWLIFE,
 };
+
+void logCall(EffectId effect, bool start, uint32_t flags) {
+    EffectCallLog* log = effectCallLog;
+    if (log && log->count < kEffectCallsKept)
+        log->calls[log->count++] = {effect, start, flags, EffectFrequency, EffectVolume};
+}
 
 SoundEffect* effectRecord(EffectId effect) {
     return effect >= 0 && effect < kEffectIdCount ? SoundEffects[effect] : nullptr;
@@ -142,6 +149,7 @@ void ReleaseSound() {
 }
 
 bool PlayEffect(EffectId effect, uint32_t flags) {
+    logCall(effect, true, flags);
     if (EffectsMuted) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
@@ -154,6 +162,7 @@ bool PlayEffect(EffectId effect, uint32_t flags) {
 }
 
 bool StopEffect(EffectId effect) {
+    logCall(effect, false, 0);
     if (EffectsMuted) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
@@ -178,6 +187,7 @@ void resetSoundState() {
     EffectFrequency = 0;
     EffectVolume = 0;
     EffectsMuted = false;
+    effectCallLog = nullptr;
 }
 
 }  // namespace vx

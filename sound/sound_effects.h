@@ -22,6 +22,24 @@ extern int32_t EffectVolume;      // hundredths of a decibel, 0 = full
 // a second time made its sounds the first time. The settings still follow.
 extern bool EffectsMuted;
 
+// A start or a stop of an effect, with the settings a start plays with.
+struct EffectCall {
+    EffectId effect;
+    bool start;
+    uint32_t flags;
+    uint32_t frequency;
+    int32_t volume;
+};
+constexpr int32_t kEffectCallsKept = 48;
+// The calls of one frame; those past the room are not kept.
+struct EffectCallLog {
+    int32_t count;
+    EffectCall calls[kEffectCallsKept];
+};
+// While set, every start and stop is written here as well, muted or not, so
+// that online play can tell what a frame run again with other input changed.
+extern EffectCallLog* effectCallLog;
+
 void InitSound();
 void ReleaseSound();
 bool PlayEffect(EffectId effect, uint32_t flags);

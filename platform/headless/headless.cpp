@@ -1,9 +1,11 @@
 // The headless backend: the same API with a virtual clock, scripted messages,
 // frames kept in memory and message boxes recorded instead of shown.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "platform/common/frame_convert.h"
 #include "platform/common/surface.h"
@@ -19,8 +21,12 @@ struct Scripted {
     Message message;
 };
 
+using RealClock = std::chrono::steady_clock;
+
 struct HeadlessState {
-    uint32_t clock = headless::kClockStart;
+    uint32_t clock = headless::kClockStart;  // the virtual clock; with a real one, where it started
+    double speed = 0;                         // 0: virtual
+    RealClock::time_point realStart{};
     WindowProcedure procedure = nullptr;
     std::deque<Message> queue;
     std::vector<Scripted> script;  // kept in frame order
@@ -103,10 +109,20 @@ void messageBox(const char* text, const char* caption) {
 
 // ---------------------------------------------------------------- clock
 
-uint32_t timeMs() { return state.clock; }
+uint32_t timeMs() {
+    if (state.speed <= 0) return state.clock;
+    const double ms = std::chrono::duration<double, std::milli>(RealClock::now() - state.realStart).count();
+    return state.clock + uint32_t(uint64_t(ms * state.speed));
+}
 
 void waitUntil(uint32_t mark, uint32_t delay) {
-    if (state.clock - mark < delay) state.clock = mark + delay;
+    if (state.speed <= 0) {
+        if (state.clock - mark < delay) state.clock = mark + delay;
+        return;
+    }
+    // Each turn sleeps the rest, so the loop ends once the clock has got there.
+    for (uint32_t passed = timeMs() - mark; passed < delay; passed = timeMs() - mark)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>((delay - passed) / state.speed));
 }
 
 // A calendar of its own, so that runs name their files alike on every machine.
@@ -164,8 +180,17 @@ void reset() {
     resetHeadlessSound();
 }
 
-void setClock(uint32_t ms) { state.clock = ms; }
+void setClock(uint32_t ms) {
+    state.clock = ms;
+    state.realStart = RealClock::now();
+}
 void advanceClock(uint32_t ms) { state.clock += ms; }
+
+void setRealClock(double speed) {
+    state.clock = timeMs();
+    state.realStart = RealClock::now();
+    state.speed = speed > 0 ? speed : 0;
+}
 
 void scriptMessage(uint32_t frame, const Message& message) {
     const auto at = std::upper_bound(state.script.begin() + long(state.scriptNext), state.script.end(), frame,

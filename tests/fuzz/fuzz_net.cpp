@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case vx::PacketKind::Hello: {
         const size_t length = strnlen(packet.hello.version, sizeof packet.hello.version);
         check(length >= 1 && length <= vx::kNetMaxVersionLength);
+        check(packet.hello.inputDelay <= vx::kNetMaxInputDelay);
         for (size_t i = 0; i < length; ++i) check(packet.hello.version[i] >= 0x20 && packet.hello.version[i] <= 0x7E);
         break;
     }

@@ -31,14 +31,15 @@ std::unique_ptr<Packet> input(uint32_t first, uint32_t count, uint32_t acked) {
 }
 
 void add(Packet& p, uint32_t frame, uint32_t code, uintptr_t wParam, intptr_t lParam) {
-    FrameInput& f = p.input.frames[frame];
+    NetFrameInput& f = p.input.frames[frame];
     f.messages[f.count++] = {code, wParam, lParam};
 }
 
-std::unique_ptr<Packet> hello(uint16_t protocol, NetRole role, const char* version) {
+std::unique_ptr<Packet> hello(uint16_t protocol, NetRole role, const char* version, uint8_t inputDelay = 0) {
     auto p = blank(PacketKind::Hello);
     p->hello.protocol = protocol;
     p->hello.role = role;
+    p->hello.inputDelay = inputDelay;
     std::strncpy(p->hello.version, version, sizeof p->hello.version - 1);
     return p;
 }
@@ -60,6 +61,7 @@ void expectSame(const Packet& a, const Packet& b) {
     case PacketKind::Hello:
         EXPECT_EQ(a.hello.protocol, b.hello.protocol);
         EXPECT_EQ(a.hello.role, b.hello.role);
+        EXPECT_EQ(a.hello.inputDelay, b.hello.inputDelay);
         EXPECT_STREQ(a.hello.version, b.hello.version);
         break;
     case PacketKind::Start:
@@ -111,8 +113,8 @@ struct HandCase {
 };
 
 const HandCase kHandCases[] = {
-    {"hello", [] { return hello(1, NetRole::Guest, "1.0.0"); },
-     {0x01, 0x01, 0x00, 0x01, 0x05, '1', '.', '0', '.', '0'}},
+    {"hello", [] { return hello(2, NetRole::Guest, "1.0.0", 2); },
+     {0x01, 0x02, 0x00, 0x01, 0x02, 0x05, '1', '.', '0', '.', '0'}},
     {"start",
      [] {
          static const uint8_t data[] = {'a', 'b', 'c'};
@@ -152,6 +154,15 @@ const HandCase kHandCases[] = {
          return p;
      },
      {0x03, 0x00, 0x28, 0x00, 0x01, 0xFE, 0x04, 0x00, 0x00}},
+    // Index 7 with the pad there; then, a frame on, gone.
+    {"input: the pad plugged in and pulled out",
+     [] {
+         auto p = input(0, 2, 0);
+         add(*p, 0, plat::WM_CREATE, 1, 0);
+         add(*p, 1, plat::WM_CREATE, 0, 0);
+         return p;
+     },
+     {0x03, 0x00, 0x02, 0x00, 0x02, 0x07, 0x01, 0x00, 0x0F, 0x00, 0x00}},
     {"input: a character, a stick and its button in one frame",
      [] {
          auto p = input(5, 1, 6);
@@ -264,16 +275,17 @@ const Refusal kRefusals[] = {
     {"kind 15", {0x0F}},
     {"an unknown flag on input", {0x23, 0x00, 0x00, 0x00, 0x00}},
     {"the hash flag on another kind", {0x14, 0x00}},
-    {"hello: role 2", {0x01, 0x01, 0x00, 0x02, 0x01, 'x'}},
-    {"hello: an empty version", {0x01, 0x01, 0x00, 0x00, 0x00}},
+    {"hello: role 2", {0x01, 0x01, 0x00, 0x02, 0x00, 0x01, 'x'}},
+    {"hello: an input delay of 9", {0x01, 0x01, 0x00, 0x00, 0x09, 0x01, 'x'}},
+    {"hello: an empty version", {0x01, 0x01, 0x00, 0x00, 0x00, 0x00}},
     {"hello: 33 characters",
      [] {
-         Bytes b = {0x01, 0x01, 0x00, 0x00, 33};
+         Bytes b = {0x01, 0x01, 0x00, 0x00, 0x00, 33};
          b.resize(b.size() + 33, 'a');
          return b;
      }()},
-    {"hello: a control character", {0x01, 0x01, 0x00, 0x00, 0x02, 'a', 0x07}},
-    {"hello: DEL", {0x01, 0x01, 0x00, 0x00, 0x01, 0x7F}},
+    {"hello: a control character", {0x01, 0x01, 0x00, 0x00, 0x00, 0x02, 'a', 0x07}},
+    {"hello: DEL", {0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x7F}},
     {"start: fewer bytes than said", {0x02, 0, 0, 0, 0, 0x04, 1, 2, 3}},
     {"start: more bytes than said", {0x02, 0, 0, 0, 0, 0x02, 1, 2, 3}},
     {"start: a size in a longer form", {0x02, 0, 0, 0, 0, 0x81, 0x00, 1}},
@@ -286,7 +298,8 @@ const Refusal kRefusals[] = {
     {"input: acked past 2^31", {0x03, 0x00, 0x00, 0x82, 0x80, 0x80, 0x80, 0x10, 0x00}},
     {"input: a message in no frame", {0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x25, 0x00}},
     {"input: more messages than 32 a frame allows", {0x03, 0x00, 0x01, 0x00, 0x21}},
-    {"input: code index 7", {0x03, 0x00, 0x01, 0x00, 0x01, 0x07, 0x25, 0x00}},
+    {"input: a pad presence of 2", {0x03, 0x00, 0x01, 0x00, 0x01, 0x07, 0x02, 0x00}},
+    {"input: a pad presence with an lParam", {0x03, 0x00, 0x01, 0x00, 0x01, 0x07, 0x01, 0x01}},
     {"input: a message past the last frame", {0x03, 0x00, 0x02, 0x00, 0x01, 0x10, 0x25, 0x00}},
     {"input: a long step past the last frame", {0x03, 0x00, 0x40, 0x00, 0x01, 0xF8, 0x21, 0x25, 0x00}},
     {"input: key 0", {0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00}},
@@ -308,13 +321,14 @@ TEST(NetPackets, RefusesEveryMalformedPacket) {
 // these prove the refusals are refused for that rule.
 TEST(NetPackets, AcceptsTheNeighboursOfTheRefusals) {
     const Bytes accepted[] = {
-        {0x01, 0x01, 0x00, 0x01, 0x01, 'x'},
+        {0x01, 0x01, 0x00, 0x01, 0x00, 0x01, 'x'},
+        {0x01, 0x01, 0x00, 0x00, 0x08, 0x01, 'x'},
         [] {
-            Bytes b = {0x01, 0x01, 0x00, 0x00, 32};
+            Bytes b = {0x01, 0x01, 0x00, 0x00, 0x00, 32};
             b.resize(b.size() + 32, 'a');
             return b;
         }(),
-        {0x01, 0x01, 0x00, 0x00, 0x02, ' ', '~'},
+        {0x01, 0x01, 0x00, 0x00, 0x00, 0x02, ' ', '~'},
         {0x02, 0, 0, 0, 0, 0x03, 1, 2, 3},
         {0x03, 0x00, 0x40, 0x00, 0x00},
         {0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x01, 0x00, 0x00},
@@ -322,6 +336,7 @@ TEST(NetPackets, AcceptsTheNeighboursOfTheRefusals) {
         {0x03, 0x01, 0x00, 0x01, 0x00},
         {0x03, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0x10, 0x00},
         {0x03, 0x00, 0x01, 0x00, 0x01, 0x06, 0x25, 0x00},
+        {0x03, 0x00, 0x01, 0x00, 0x01, 0x07, 0x01, 0x00},
         {0x03, 0x00, 0x02, 0x00, 0x01, 0x08, 0x25, 0x00},
         {0x03, 0x00, 0x40, 0x00, 0x01, 0xF8, 0x20, 0x25, 0x00},
         {0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0xFE, 0x01, 0x00},
@@ -360,7 +375,13 @@ TEST(NetPackets, EncodingRefusesWhatDecodingWould) {
         {"a window message that does not travel",
          [] {
              auto p = input(0, 1, 0);
-             add(*p, 0, plat::WM_CREATE, 0, 0);
+             add(*p, 0, plat::WM_DESTROY, 0, 0);
+             return p;
+         }},
+        {"a pad presence of 2",
+         [] {
+             auto p = input(0, 1, 0);
+             add(*p, 0, plat::WM_CREATE, 2, 0);
              return p;
          }},
         {"the second stick",
@@ -402,6 +423,7 @@ TEST(NetPackets, EncodingRefusesWhatDecodingWould) {
         {"an empty version", [] { return hello(1, NetRole::Host, ""); }},
         {"a tab in the version", [] { return hello(1, NetRole::Host, "1.0\t"); }},
         {"role 2", [] { return hello(1, NetRole(2), "1"); }},
+        {"an input delay of 9", [] { return hello(1, NetRole::Host, "1", 9); }},
         {"bye for no reason",
          [] {
              auto p = blank(PacketKind::Bye);
@@ -418,16 +440,18 @@ TEST(NetPackets, EncodingRefusesWhatDecodingWould) {
     // A version of all 32 characters fills the field, NUL included, and goes.
     auto full = hello(1, NetRole::Host, "");
     std::memset(full->hello.version, 'v', kNetMaxVersionLength);
-    EXPECT_EQ(encoded(*full).size(), 5 + kNetMaxVersionLength);
+    EXPECT_EQ(encoded(*full).size(), 6 + kNetMaxVersionLength);
 }
 
-TEST(NetPackets, OnlyTheSevenCodesTravel) {
-    const uint32_t travel[] = {plat::WM_KEYDOWN, plat::WM_KEYUP, plat::WM_CHAR, plat::MM_JOY1MOVE,
-                               plat::MM_JOY1BUTTONDOWN, plat::MM_JOY1BUTTONUP, plat::WM_KILLFOCUS};
+TEST(NetPackets, OnlyTheEightCodesTravel) {
+    const uint32_t travel[] = {plat::WM_KEYDOWN,         plat::WM_KEYUP,          plat::WM_CHAR,
+                               plat::MM_JOY1MOVE,        plat::MM_JOY1BUTTONDOWN, plat::MM_JOY1BUTTONUP,
+                               plat::WM_KILLFOCUS,       plat::WM_CREATE};
     for (uint32_t code = 0; code < 0x400; ++code) {
         const bool expected = std::find(std::begin(travel), std::end(travel), code) != std::end(travel);
-        EXPECT_EQ(isNetMessage({code, 0x41, 0}), expected) << std::hex << code;
+        EXPECT_EQ(isNetMessage({code, 1, 0}), expected) << std::hex << code;
     }
+    EXPECT_FALSE(isNetMessage({plat::WM_CREATE, 2, 0}));
 }
 
 // ---------------------------------------------------------------- size
@@ -440,7 +464,7 @@ TEST(NetPackets, OnlyTheSevenCodesTravel) {
 double typicalPacketSize(uint32_t every) {
     constexpr uint32_t kFrames = 3600;
     const uint32_t inFlight = 8 + every - 1;
-    std::vector<FrameInput> frames(kFrames);
+    std::vector<NetFrameInput> frames(kFrames);
     for (auto& f : frames) f.count = 0;
     const uint32_t keys[] = {plat::VK_UP, plat::VK_LEFT, plat::VK_CONTROL, plat::VK_RIGHT};
     for (uint32_t f = 0, k = 0; f + 15 < kFrames; f += 15, ++k) {

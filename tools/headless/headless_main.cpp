@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,14 +14,17 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "core/screen.h"
+#include "net/packets.h"
 #include "platform/headless.h"
 #include "shell/entry.h"
 #include "shell/game_recorder.h"
 #include "shell/new_game.h"
+#include "shell/online_session.h"
 #include "shell/replay_player.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
 #include "tools/headless/monkey.h"
+#include "tools/headless/online_run.h"
 #include "tools/headless/state_json.h"
 #include "tools/headless/sync_test.h"
 
@@ -29,9 +34,11 @@ constexpr const char* kUsage =
     "usage: vrillox-headless [--seed N] [--frames N] [--script FILE] [--shot FRAME:FILE.png]...\n"
     "                        [--state FILE] [--start STAGE:ROUND:PLAYERS] [--map STAGE:ROUND:PLAYERS:FILE.png]...\n"
     "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n"
-    "                        [--record FILE.vrxreplay] [--record-games]\n"
+    "                        [--record FILE.vrxreplay] [--record-games] [--game-state FILE]\n"
+    "                        [--host PORT | --join HOST:PORT] [--input-delay D] [--speed F] [--wait SECONDS]\n"
+    "                        [--game-version TEXT] [--check-recording]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
-    "                        [--hash FRAME]... [--check-invariants]\n";
+    "                        [--hash FRAME]... [--check-invariants] [--game-state FILE]\n";
 
 // A broken invariant, or a frame that runs differently the second time, ends
 // the run with this code.
@@ -74,6 +81,9 @@ struct Run {
     bool checkInvariants = false;
     bool invariantBroken = false;
     uint32_t syncWindow = 0;  // 0: no sync test
+    std::string gameStatePath;
+    vx::OnlineRun online;
+    bool checkRecording = false;
     bool stateWritten = false;
     bool failed = false;
 };
@@ -152,24 +162,69 @@ void readScript(const std::string& path) {
     }
 }
 
+// HOST:PORT, the host being everything before the last colon.
+void hostAndPort(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) throw BadArgument{"--join: expected HOST:PORT, got '" + text + "'"};
+    const uint32_t port = numberArgument("--join", text.substr(colon + 1));
+    if (port == 0 || port > 0xFFFF) throw BadArgument{"--join: port must be 1..65535"};
+    run.online.host = text.substr(0, colon);
+    run.online.port = uint16_t(port);
+}
+
+bool onlineArgument(const std::string& option, const std::string& value) {
+    vx::OnlineRun& o = run.online;
+    if (option == "--host" || option == "--join") {
+        if (o.on) throw BadArgument{option + ": one machine hosts or joins, once"};
+        o.on = true;
+        o.hosting = option == "--host";
+        if (o.hosting) {
+            const uint32_t port = numberArgument(option, value);
+            if (port > 0xFFFF) throw BadArgument{"--host: port must be 0..65535"};
+            o.port = uint16_t(port);
+        } else {
+            hostAndPort(value);
+        }
+    } else if (option == "--input-delay") {
+        o.inputDelay = numberArgument(option, value);
+        if (o.inputDelay > vx::kNetMaxInputDelay) throw BadArgument{"--input-delay: at most 8 frames"};
+    } else if (option == "--speed") {
+        char* end = nullptr;
+        o.speed = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || !(o.speed >= 0.25 && o.speed <= 16))
+            throw BadArgument{"--speed: a factor from 0.25 to 16, got '" + value + "'"};
+    } else if (option == "--wait") {
+        o.waitSeconds = numberArgument(option, value);
+    } else if (option == "--game-version") {
+        o.gameVersion = value;
+        if (value.empty() || value.size() > vx::kNetMaxVersionLength ||
+            std::any_of(value.begin(), value.end(), [](char c) { return c < 0x20 || c > 0x7E; }))
+            throw BadArgument{"--game-version: 1 to 32 printable characters"};
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--check-invariants") {
-            run.checkInvariants = true;
+        if (option == "--check-invariants" || option == "--check-recording") {
+            (option == "--check-invariants" ? run.checkInvariants : run.checkRecording) = true;
             continue;
         }
         if (option == "--record-games") {
             run.recordGames = true;
             continue;
         }
-        if (i + 1 >= argc) throw BadArgument{option == "--seed" || option == "--frames" || option == "--script" ||
-                                                     option == "--shot" || option == "--state" || option == "--start" ||
-                                                     option == "--map" || option == "--hash" || option == "--monkey" ||
-                                                     option == "--sync-test" || option == "--record" ||
-                                                     option == "--replay"
-                                                 ? option + ": missing value"
-                                                 : "unknown option '" + option + "'"};
+        static const char* const kValued[] = {"--seed",   "--frames", "--script",     "--shot",   "--state",
+                                              "--start",  "--map",    "--hash",       "--monkey", "--sync-test",
+                                              "--record", "--replay", "--game-state", "--host",   "--join",
+                                              "--input-delay", "--speed", "--wait",   "--game-version"};
+        if (i + 1 >= argc)
+            throw BadArgument{std::find(std::begin(kValued), std::end(kValued), option) != std::end(kValued)
+                                  ? option + ": missing value"
+                                  : "unknown option '" + option + "'"};
         const std::string value = argv[++i];
         if (option == "--seed") {
             run.seed = numberArgument(option, value);
@@ -212,6 +267,9 @@ void parseArguments(int argc, char** argv) {
             run.monkey = true;
             run.monkeySeed = numberArgument(option, value);
             run.checkInvariants = true;
+        } else if (option == "--game-state") {
+            run.gameStatePath = value;
+        } else if (onlineArgument(option, value)) {
         } else {
             throw BadArgument{"unknown option '" + option + "'"};
         }
@@ -223,6 +281,11 @@ void parseArguments(int argc, char** argv) {
         throw BadArgument{"--replay: the recording is the run; --seed, --script, --start, --map, --monkey, "
                           "--sync-test and --record do not go with it"};
     if (!run.recordPath.empty() && !run.maps.empty()) throw BadArgument{"--record: --map runs no frames to record"};
+    if (run.online.on && (run.start || !run.maps.empty() || run.syncWindow || !run.replayPath.empty()))
+        throw BadArgument{"--host, --join: an online game starts from the title and runs its own frames again; "
+                          "--start, --map, --sync-test and --replay do not go with it"};
+    if (run.checkRecording && !run.online.on) throw BadArgument{"--check-recording: only for --host or --join"};
+    run.online.frameLimit = run.frameLimit ? run.frames : 0;
 }
 
 // FNV-1a 64 of the 640 x 480 indices, then the red, green and blue of the
@@ -231,15 +294,7 @@ uint64_t presentedHash() {
     const uint8_t* pixels = nullptr;
     plat::PaletteEntry palette[256];
     if (!plat::headless::presentedFrame(&pixels, palette)) return 0;
-    uint64_t hash = 0xCBF29CE484222325u;
-    const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
-    for (size_t i = 0; i < size_t{640} * 480; ++i) add(pixels[i]);
-    for (const plat::PaletteEntry& c : palette) {
-        add(c.red);
-        add(c.green);
-        add(c.blue);
-    }
-    return hash;
+    return vx::pictureHash(pixels, 640, palette);
 }
 
 void writeState() {
@@ -287,11 +342,12 @@ void beforeFrame(uint32_t frame) {
             vx::Round = run.startGame.round;
             vx::GameScreen = vx::SCREEN_BUILD_STAGE;
         }
-        if (run.monkey) vx::startMonkey(run.monkeySeed);
+        if (run.monkey) vx::startMonkey(run.monkeySeed, run.online.on ? (run.online.hosting ? 0 : 1) : -1);
         if (run.checkInvariants) vx::noteInvariantStart();
         if (run.syncWindow) vx::startSyncTest(run.syncWindow);
     }
-    const bool last = run.frameLimit && frame >= run.frames;
+    // Online, the session ends once both machines are sure of the last frame.
+    const bool last = run.frameLimit && frame >= run.frames && !vx::onlineActive();
     if (run.syncWindow) {
         const std::string problem = vx::syncBeforeFrame(frame, last);
         if (!problem.empty()) {
@@ -366,8 +422,26 @@ int main(int argc, char** argv) {
     plat::headless::setPresentHook(presented);
     vx::recordGames(run.recordGames);
     if (!run.recordPath.empty()) vx::recordWholeRun();
+    if (run.online.on) {
+        if (run.online.gameVersion.empty()) run.online.gameVersion = vx::gameVersion();
+        if (!vx::startOnlineRun(run.online, &run.hashes, run.hashFrames)) return 1;
+    }
     const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
     if (!run.recordPath.empty()) writeRecording();
+    if (run.online.on) {
+        vx::reportOnlineRun();
+        if (run.checkRecording && code == 0) {
+            const std::string difference = vx::recordingDifference();
+            if (!difference.empty()) {
+                std::fprintf(stderr, "vrillox-headless: the recording replays otherwise: %s\n", difference.c_str());
+                run.failed = true;
+            }
+        }
+    }
+    if (!run.gameStatePath.empty() && !vx::writeGameState(run.gameStatePath.c_str())) {
+        std::fprintf(stderr, "vrillox-headless: cannot write %s\n", run.gameStatePath.c_str());
+        run.failed = true;
+    }
     writeState();
     for (const Shot& shot : run.shots)
         if (!shot.taken) {

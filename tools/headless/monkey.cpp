@@ -44,6 +44,7 @@ constexpr Rhythm kRhythm[5] = {
 
 struct Monkey {
     Generator random;
+    int machine = -1;
     uint32_t frame = 0;
     bool held[5][2] = {};
     int32_t toggleIn[5][2] = {};
@@ -68,7 +69,7 @@ void tap(uint32_t key) {
 
 void holdKeys() {
     for (int a = 0; a < 5; ++a) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < (monkey.machine < 0 ? 2 : 1); ++p) {
             if (--monkey.toggleIn[a][p] > 0) continue;
             const Rhythm& r = kRhythm[a];
             monkey.held[a][p] = !monkey.held[a][p];
@@ -82,6 +83,7 @@ void holdKeys() {
 void playKeys() {
     // A lost ship waits for its player's function key.
     for (int p = 0; p < PlayerCount; ++p) {
+        if (monkey.machine >= 0 && p != monkey.machine) continue;
         if (ShipDown[p] != 1 || Lives[p] < 0) {
             monkey.continueIn[p] = 0;
         } else if (monkey.continueIn[p] == 0) {
@@ -173,9 +175,10 @@ void pageKeys() {
 
 }  // namespace
 
-void startMonkey(uint64_t seed) {
+void startMonkey(uint64_t seed, int machine) {
     monkey = Monkey{};
     monkey.random.state = seed;
+    monkey.machine = machine;
     for (auto& toggles : monkey.toggleIn)
         for (int32_t& t : toggles) t = monkey.random.between(1, 100);
 }

@@ -14,7 +14,10 @@ struct MonkeyTally {
     uint32_t optionVisits, redefinitions;
 };
 
-void startMonkey(uint64_t seed);
+// `machine` -1 plays both players; 0 or 1 plays as one machine of an online
+// game does: player one's keys (which drive that machine's player), the
+// function keys, and the continue key of its own player.
+void startMonkey(uint64_t seed, int machine = -1);
 // Looks at the screen and queues the messages that reach the game before
 // frame `frame` (and the key releases of later frames).
 void monkeyFrame(uint32_t frame);

@@ -1,0 +1,130 @@
+#include "tools/headless/online_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/headless.h"
+#include "shell/frame_loop.h"
+#include "shell/game_state.h"
+#include "shell/online_session.h"
+
+namespace vx {
+
+namespace {
+
+struct Hashes {
+    std::vector<FrameHash>* out = nullptr;
+    std::vector<uint32_t> frames;
+};
+Hashes hashes;
+
+// A frame run again after a correction shows another picture: its hash is
+// the one of its last run, which is the one both machines agree on.
+void pictureOfRerun(uint32_t frame, plat::Surface* drawn) {
+    if (std::find(hashes.frames.begin(), hashes.frames.end(), frame) == hashes.frames.end()) return;
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (plat::lock(drawn, &pixels, &pitch) != plat::Result::Ok) return;
+    plat::PaletteEntry palette[256];
+    plat::getPalette(palette);
+    const uint64_t hash = pictureHash(pixels, pitch, palette);
+    plat::unlock(drawn);
+    for (FrameHash& h : *hashes.out)
+        if (h.frame == frame) {
+            h.hash = hash;
+            return;
+        }
+    hashes.out->push_back({frame, hash});
+}
+
+void page(const OnlineStatus& status) {
+    switch (status.phase) {
+    case OnlinePhase::Waiting:
+    case OnlinePhase::Connecting:
+    case OnlinePhase::Greeting: plat::waitUntil(plat::timeMs(), 5); return;
+    case OnlinePhase::Ended: plat::postQuitMessage(0); return;
+    default:
+        std::fprintf(stderr, "vrillox-headless: %s\n", status.message);
+        plat::postQuitMessage(status.phase == OnlinePhase::Desync ? kOnlineDesync : kOnlineFailed);
+        return;
+    }
+}
+
+}  // namespace
+
+uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry (&palette)[256]) {
+    uint64_t hash = 0xCBF29CE484222325u;
+    const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) add(pixels[size_t(y) * size_t(pitch) + size_t(x)]);
+    for (const plat::PaletteEntry& c : palette) {
+        add(c.red);
+        add(c.green);
+        add(c.blue);
+    }
+    return hash;
+}
+
+bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std::vector<uint32_t>& hashFrames) {
+    hashes.out = out;
+    hashes.frames = hashFrames;
+    plat::headless::setRealClock(run.speed);
+    OnlineOptions options;
+    options.inputDelay = run.inputDelay;
+    options.gameVersion = run.gameVersion.c_str();
+    options.writesHiscores = run.hosting;
+    options.waitLimitMs = run.waitSeconds * 1000;
+    options.frameLimit = run.frameLimit;
+    options.picture = pictureOfRerun;
+    options.page = page;
+    if (run.hosting) {
+        if (!hostOnline(run.port, options)) {
+            std::fprintf(stderr, "vrillox-headless: --host: port %u cannot be had\n", unsigned(run.port));
+            return false;
+        }
+        std::printf("vrillox-headless: hosting on port %u\n", unsigned(onlineStatus().port));
+        std::fflush(stdout);
+        return true;
+    }
+    if (!joinOnline(run.host.c_str(), run.port, options)) {
+        std::fprintf(stderr, "vrillox-headless: --join: %s does not resolve\n", run.host.c_str());
+        return false;
+    }
+    return true;
+}
+
+void reportOnlineRun() {
+    const OnlineStatus& s = onlineStatus();
+    const OnlineStats& t = s.stats;
+    const double seconds = t.playedMs / 1000.0;
+    const double per = seconds > 0 ? 1 / seconds : 0;
+    std::printf("vrillox-headless: online %s: %u frames, %u sure; %u rollbacks (%.2f a second), %u frames replayed "
+                "(longest %u), %u stalls (%u ms), %u ms held back, %.0f bytes sent a second, %.0f received, "
+                "%.1f s played\n",
+                s.hosting ? "host" : "guest", s.frame, s.confirmed, t.rollbacks, t.rollbacks * per, t.framesReplayed,
+                t.longestRollback, t.stalls, t.stalledMs, t.holdMs, double(t.bytesSent) * per,
+                double(t.bytesReceived) * per, seconds);
+}
+
+std::string recordingDifference() {
+    const OnlineRecording& r = onlineRecording();
+    std::vector<uint8_t> end, replayed;
+    saveGameState(end);
+    if (!restoreGameState(r.start.data(), r.start.size())) return "the recording's start cannot be restored";
+    for (const FrameInput& frame : r.frames) simulateFrame(frame);
+    saveGameState(replayed);
+    restoreGameState(end.data(), end.size());
+    const std::string where = firstStateDifference(end.data(), end.size(), replayed.data(), replayed.size());
+    return where.empty() ? where : "after " + std::to_string(r.frames.size()) + " frames, " + where;
+}
+
+bool writeGameState(const char* path) {
+    std::vector<uint8_t> bytes;
+    saveGameState(bytes);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace vx

@@ -1,0 +1,46 @@
+// vrillox-headless in an online game: one machine of the two, on the real
+// clock, its session started before the program runs and reported after.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/headless/state_json.h"
+
+namespace vx {
+
+struct OnlineRun {
+    bool on = false;
+    bool hosting = false;
+    uint16_t port = 0;
+    std::string host;          // joining: the host's address
+    uint32_t inputDelay = 2;
+    double speed = 1;
+    std::string gameVersion;
+    uint32_t waitSeconds = 30; // hosting: for the other machine
+    uint32_t frameLimit = 0;
+};
+
+// Exit codes of an online run that did not end as both agreed.
+constexpr int kOnlineFailed = 1;
+constexpr int kOnlineDesync = 4;
+
+// Starts hosting or joining (the host prints its port); false with a message
+// when it cannot.
+bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* hashes, const std::vector<uint32_t>& hashFrames);
+// The session's figures on one line of stdout.
+void reportOnlineRun();
+// Plays the session's recording again from its start, here, without the
+// network, and compares the state it ends in with the one the session ended
+// in; the game is left as the session left it. Empty when they are the same.
+std::string recordingDifference();
+
+// The whole state as a snapshot holds it, byte for byte.
+bool writeGameState(const char* path);
+// The FNV-1a 64 hash of a picture's indices, then of the red, green and blue
+// of the palette it is shown through.
+uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry (&palette)[256]);
+
+}  // namespace vx
