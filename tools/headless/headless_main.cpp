@@ -428,9 +428,11 @@ int main(int argc, char** argv) {
     }
     const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
     if (!run.recordPath.empty()) writeRecording();
+    int onlineFailure = 0;
     if (run.online.on) {
         vx::reportOnlineRun();
-        if (run.checkRecording && code == 0) {
+        onlineFailure = vx::onlineRunFailure();
+        if (run.checkRecording && code == 0 && !onlineFailure) {
             const std::string difference = vx::recordingDifference();
             if (!difference.empty()) {
                 std::fprintf(stderr, "vrillox-headless: the recording replays otherwise: %s\n", difference.c_str());
@@ -470,5 +472,6 @@ int main(int argc, char** argv) {
                     t.optionVisits, t.redefinitions);
     }
     if (code != 0) return code;
+    if (onlineFailure) return onlineFailure;
     return run.failed ? 1 : 0;
 }

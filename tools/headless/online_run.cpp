@@ -17,6 +17,8 @@ struct Hashes {
     std::vector<uint32_t> frames;
 };
 Hashes hashes;
+int failure = 0;
+bool goesOnAlone = false;
 
 // A frame run again after a correction shows another picture: its hash is
 // the one of its last run, which is the one both machines agree on.
@@ -45,7 +47,9 @@ void page(const OnlineStatus& status) {
     case OnlinePhase::Ended: plat::postQuitMessage(0); return;
     default:
         std::fprintf(stderr, "vrillox-headless: %s\n", status.message);
-        plat::postQuitMessage(status.phase == OnlinePhase::Desync ? kOnlineDesync : kOnlineFailed);
+        failure = status.phase == OnlinePhase::Desync ? kOnlineDesync : kOnlineFailed;
+        if (goesOnAlone && !onlineRecording().start.empty()) endOnlineNotice();
+        else plat::postQuitMessage(failure);
         return;
     }
 }
@@ -68,6 +72,7 @@ uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry 
 bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std::vector<uint32_t>& hashFrames) {
     hashes.out = out;
     hashes.frames = hashFrames;
+    goesOnAlone = run.frameLimit > 0;
     plat::headless::setRealClock(run.speed);
     OnlineOptions options;
     options.inputDelay = run.inputDelay;
@@ -105,6 +110,8 @@ void reportOnlineRun() {
                 t.longestRollback, t.stalls, t.stalledMs, t.holdMs, double(t.bytesSent) * per,
                 double(t.bytesReceived) * per, seconds);
 }
+
+int onlineRunFailure() { return failure; }
 
 std::string recordingDifference() {
     const OnlineRecording& r = onlineRecording();

@@ -32,6 +32,10 @@ constexpr int kOnlineDesync = 4;
 bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* hashes, const std::vector<uint32_t>& hashFrames);
 // The session's figures on one line of stdout.
 void reportOnlineRun();
+// 0, or the exit code of a session that failed: its message was printed and,
+// when the game had begun and a frame limit is set, the game went on alone
+// from a title up to it, as after the key that ends the notice.
+int onlineRunFailure();
 // Plays the session's recording again from its start, here, without the
 // network, and compares the state it ends in with the one the session ended
 // in; the game is left as the session left it. Empty when they are the same.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/headless.h"
@@ -20,6 +22,32 @@ TEST(HeadlessClock, WaitJumpsToTheDeadlineOnlyWhenBehind) {
     plat::headless::setClock(0xFFFFFFFFu);
     plat::waitUntil(0xFFFFFFFFu, 2);
     EXPECT_EQ(plat::timeMs(), 1u);
+}
+
+// The clock of online play: the machine's own, sped up; a wait takes the
+// real time it stands for, and the clock goes on from where it stood.
+TEST(HeadlessClock, ARealClockMovesByItselfAtItsSpeed) {
+    using Real = std::chrono::steady_clock;
+    plat::headless::reset();
+    plat::headless::advanceClock(500);
+    plat::headless::setRealClock(8);
+    const uint32_t mark = plat::timeMs();
+    EXPECT_GE(mark, plat::headless::kClockStart + 500);
+    const Real::time_point before = Real::now();
+    plat::waitUntil(mark, 80);
+    const double realMs = std::chrono::duration<double, std::milli>(Real::now() - before).count();
+    EXPECT_GE(plat::timeMs() - mark, 80u);
+    EXPECT_GE(realMs, 9.0);  // 80 ms of the clock are 10 real ones
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(plat::timeMs() - mark, 80u + 5 * 8 - 1);
+    // Back to the virtual clock, standing where it got to.
+    plat::headless::setRealClock(0);
+    const uint32_t stood = plat::timeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_EQ(plat::timeMs(), stood);
+    plat::waitUntil(stood, 40);
+    EXPECT_EQ(plat::timeMs(), stood + 40);
+    plat::headless::reset();
 }
 
 TEST(HeadlessMessages, ScriptIsReleasedFrameByFrameInOrder) {
