@@ -1,0 +1,172 @@
+// Whole online sessions: two vrillox-headless on loopback, the relay between
+// them playing the network, both ends paced by the real clock four times as
+// fast (the relay's delays scaled alike).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/tools/headless/online_test_support.h"
+
+namespace vx {
+namespace {
+
+using testing::HeadlessChild;
+using testing::Netem;
+using testing::ScratchTree;
+
+constexpr int kSpeed = 4;
+constexpr uint32_t kFrames = 3000;
+// Real time a session of 3,000 frames may take on a loaded machine.
+constexpr int kSessionMs = 100000;
+
+struct Side {
+    unsigned frames = 0, sure = 0, rollbacks = 0, replayed = 0, longest = 0, stalls = 0, stalledMs = 0, heldMs = 0;
+    double rollbacksPerSecond = 0, sentPerSecond = 0, receivedPerSecond = 0, seconds = 0;
+    bool read = false;
+};
+
+Side sideOf(const std::string& out) {
+    Side s;
+    const size_t at = out.find("online ");
+    if (at == std::string::npos) return s;
+    const size_t colon = out.find(": ", at);
+    s.read = colon != std::string::npos &&
+             std::sscanf(out.c_str() + colon + 2,
+                         "%u frames, %u sure; %u rollbacks (%lf a second), %u frames replayed (longest %u), %u stalls "
+                         "(%u ms), %u ms held back, %lf bytes sent a second, %lf received, %lf s played",
+                         &s.frames, &s.sure, &s.rollbacks, &s.rollbacksPerSecond, &s.replayed, &s.longest, &s.stalls,
+                         &s.stalledMs, &s.heldMs, &s.sentPerSecond, &s.receivedPerSecond, &s.seconds) == 12;
+    return s;
+}
+
+struct Plan {
+    uint32_t roundTripMs;
+    uint32_t lossPercent;
+    bool monkey;
+    uint32_t seed;
+};
+
+// One session: the host starts, the relay forwards to its port, the guest
+// joins the relay.
+struct Session {
+    Plan plan;
+    std::unique_ptr<HeadlessChild> host, guest;
+    std::unique_ptr<Netem> relay;
+    int hostCode = -1, guestCode = -1;
+
+    std::vector<std::string> options(bool hosting) const {
+        std::vector<std::string> o = {"--frames", std::to_string(kFrames), "--speed", std::to_string(kSpeed),
+                                      "--seed", std::to_string(plan.seed), "--state", "s.json",
+                                      "--game-state", "state.bin", "--check-recording"};
+        if (plan.monkey) {
+            o.insert(o.end(), {"--monkey", std::to_string(plan.seed * 2 + (hosting ? 0 : 1))});
+        } else {
+            o.insert(o.end(), {"--script", std::string(VRILLOX_TEST_DATA) +
+                                               (hosting ? "/online_host.script" : "/online_guest.script")});
+        }
+        return o;
+    }
+
+    void start(const std::filesystem::path& dir) {
+        std::vector<std::string> h = options(true);
+        h.insert(h.begin(), {"--host", "0"});
+        host = std::make_unique<HeadlessChild>(dir / "host", h);
+        const uint16_t port = host->hostPort(10000);
+        ASSERT_NE(port, 0) << host->err();
+        relay = std::make_unique<Netem>(std::vector<std::string>{
+            "--forward", "127.0.0.1:" + std::to_string(port), "--delay", std::to_string(plan.roundTripMs / 2),
+            "--jitter", "20", "--loss", std::to_string(plan.lossPercent), "--seed", std::to_string(plan.seed),
+            "--scale", std::to_string(kSpeed), "--idle", "5", "--seconds", "200"});
+        ASSERT_NE(relay->port(), 0);
+        std::vector<std::string> g = options(false);
+        g.insert(g.begin(), {"--join", "127.0.0.1:" + std::to_string(relay->port())});
+        guest = std::make_unique<HeadlessChild>(dir / "guest", g);
+    }
+
+    void finish() {
+        if (!host || !guest) return;
+        guestCode = guest->wait(kSessionMs);
+        hostCode = host->wait(kSessionMs);
+        relay->stop(10000);
+    }
+
+    std::string name() const {
+        return "round trip " + std::to_string(plan.roundTripMs) + " ms, loss " + std::to_string(plan.lossPercent) +
+               " %, " + (plan.monkey ? "monkeys" : "scripts");
+    }
+
+    void check() const {
+        ASSERT_TRUE(host && guest) << name();
+        EXPECT_EQ(hostCode, 0) << name() << "\n" << host->err();
+        EXPECT_EQ(guestCode, 0) << name() << "\n" << guest->err();
+        const std::string hostState = host->file("state.bin");
+        EXPECT_FALSE(hostState.empty()) << name();
+        EXPECT_TRUE(hostState == guest->file("state.bin")) << name() << ": the two ends' states differ";
+        EXPECT_EQ(testing::withoutPacing(host->file("s.json")), testing::withoutPacing(guest->file("s.json")))
+            << name();
+        const Side h = sideOf(host->out()), g = sideOf(guest->out());
+        ASSERT_TRUE(h.read && g.read) << name() << "\n" << host->out() << guest->out();
+        EXPECT_EQ(h.sure, kFrames) << name();
+        EXPECT_EQ(g.sure, kFrames) << name();
+        EXPECT_LE(h.longest, 8u) << name();
+        EXPECT_LE(g.longest, 8u) << name();
+    }
+
+    // One line of the table the suite prints and collects.
+    void report() const {
+        const Side h = sideOf(host ? host->out() : ""), g = sideOf(guest ? guest->out() : "");
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "%4u ms %2u %% %-8s | host %5.2f rollbacks/s %5u replayed (longest %u) %3u stalls %5.0f B/s "
+                      "| guest %5.2f rollbacks/s %5u replayed (longest %u) %3u stalls %5.0f B/s\n",
+                      plan.roundTripMs, plan.lossPercent, plan.monkey ? "monkeys" : "scripts", h.rollbacksPerSecond,
+                      h.replayed, h.longest, h.stalls, h.sentPerSecond, g.rollbacksPerSecond, g.replayed, g.longest,
+                      g.stalls, g.sentPerSecond);
+        std::fputs(line, stdout);
+        // Collected beside the test program, one line per session.
+        const int fd = ::open("online_sessions.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, line, std::strlen(line));
+            ::close(fd);
+        }
+    }
+};
+
+struct Grid {
+    uint32_t roundTripMs;
+    bool monkey;
+};
+
+class OnlineSessions : public ::testing::TestWithParam<Grid> {};
+
+// The three losses of one round trip side by side.
+TEST_P(OnlineSessions, EndInOneStateThatEachRecordingReplays) {
+    ScratchTree scratch;
+    std::vector<Session> sessions;
+    uint32_t seed = GetParam().roundTripMs * 10 + (GetParam().monkey ? 7 : 3);
+    for (uint32_t loss : {0u, 2u, 5u}) sessions.push_back({{GetParam().roundTripMs, loss, GetParam().monkey, seed++}});
+    for (size_t i = 0; i < sessions.size(); ++i) sessions[i].start(scratch.path() / std::to_string(i));
+    for (Session& s : sessions) s.finish();
+    for (const Session& s : sessions) {
+        s.report();
+        s.check();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RoundTrips, OnlineSessions,
+                         ::testing::Values(Grid{0, false}, Grid{0, true}, Grid{50, false}, Grid{50, true},
+                                           Grid{100, false}, Grid{100, true}, Grid{200, false}, Grid{200, true}),
+                         [](const ::testing::TestParamInfo<Grid>& info) {
+                             return "rtt" + std::to_string(info.param.roundTripMs) +
+                                    (info.param.monkey ? "_monkeys" : "_scripts");
+                         });
+
+}  // namespace
+}  // namespace vx
