@@ -51,8 +51,8 @@ void noteTraffic() {
     OnlineSession& s = session();
     if (!s.link) return;
     const plat::NetStats n = plat::netStats(s.link);
-    s.status.stats.bytesSent = n.bytesSent;
-    s.status.stats.bytesReceived = n.bytesReceived;
+    s.status.stats.bytesSent = n.bytesSent - s.sentAtStart;
+    s.status.stats.bytesReceived = n.bytesReceived - s.receivedAtStart;
 }
 
 void closeLink() {
@@ -159,6 +159,9 @@ void beginPlaying() {
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
     s.startMs = s.lastHeardMs = s.lastSentMs = now();
+    const plat::NetStats n = plat::netStats(s.link);
+    s.sentAtStart = n.bytesSent;
+    s.receivedAtStart = n.bytesReceived;
     s.recording.frames.clear();
     setPhase(OnlinePhase::Playing);
 }

@@ -151,7 +151,10 @@ TEST_P(OnlineSessions, EndInOneStateThatEachRecordingReplays) {
     ScratchTree scratch;
     std::vector<Session> sessions;
     uint32_t seed = GetParam().roundTripMs * 10 + (GetParam().monkey ? 7 : 3);
-    for (uint32_t loss : {0u, 2u, 5u}) sessions.push_back({{GetParam().roundTripMs, loss, GetParam().monkey, seed++}});
+    for (uint32_t loss : {0u, 2u, 5u}) {
+        sessions.emplace_back();
+        sessions.back().plan = {GetParam().roundTripMs, loss, GetParam().monkey, seed++};
+    }
     for (size_t i = 0; i < sessions.size(); ++i) sessions[i].start(scratch.path() / std::to_string(i));
     for (Session& s : sessions) s.finish();
     for (const Session& s : sessions) {
@@ -163,10 +166,113 @@ TEST_P(OnlineSessions, EndInOneStateThatEachRecordingReplays) {
 INSTANTIATE_TEST_SUITE_P(RoundTrips, OnlineSessions,
                          ::testing::Values(Grid{0, false}, Grid{0, true}, Grid{50, false}, Grid{50, true},
                                            Grid{100, false}, Grid{100, true}, Grid{200, false}, Grid{200, true}),
-                         [](const ::testing::TestParamInfo<Grid>& info) {
-                             return "rtt" + std::to_string(info.param.roundTripMs) +
-                                    (info.param.monkey ? "_monkeys" : "_scripts");
+                         [](const ::testing::TestParamInfo<Grid>& grid) {
+                             return "rtt" + std::to_string(grid.param.roundTripMs) +
+                                    (grid.param.monkey ? "_monkeys" : "_scripts");
                          });
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A host and a guest straight on loopback, each with its options.
+struct Pair {
+    ScratchTree scratch;
+    std::unique_ptr<HeadlessChild> host, guest;
+    int hostCode = -1, guestCode = -1;
+
+    Pair(std::vector<std::string> hostOptions, std::vector<std::string> guestOptions,
+         const std::string& guestHiscores = "") {
+        hostOptions.insert(hostOptions.begin(), {"--host", "0", "--speed", std::to_string(kSpeed)});
+        host = std::make_unique<HeadlessChild>(scratch.path() / "host", hostOptions);
+        const uint16_t port = host->hostPort(10000);
+        EXPECT_NE(port, 0) << host->err();
+        std::filesystem::create_directories(scratch.path() / "guest");
+        if (!guestHiscores.empty()) std::filesystem::copy_file(guestHiscores, scratch.path() / "guest" / "Hiscore.vrx");
+        guestOptions.insert(guestOptions.begin(),
+                            {"--join", "127.0.0.1:" + std::to_string(port), "--speed", std::to_string(kSpeed)});
+        guest = std::make_unique<HeadlessChild>(scratch.path() / "guest", guestOptions);
+    }
+    void finish(int timeoutMs) {
+        guestCode = guest->wait(timeoutMs);
+        hostCode = host->wait(timeoutMs);
+    }
+};
+
+TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
+    Pair pair({"--game-version", "1.0.0", "--frames", "500"}, {"--game-version", "1.2.0-test", "--frames", "500"});
+    pair.finish(30000);
+    EXPECT_EQ(pair.hostCode, 1);
+    EXPECT_EQ(pair.guestCode, 1);
+    EXPECT_NE(pair.host->err().find(
+                  "version mismatch: this machine runs version 1.0.0 (protocol 2), the other 1.2.0-test (protocol 2)"),
+              std::string::npos)
+        << pair.host->err();
+    EXPECT_NE(pair.guest->err().find(
+                  "version mismatch: this machine runs version 1.2.0-test (protocol 2), the other 1.0.0 (protocol 2)"),
+              std::string::npos)
+        << pair.guest->err();
+}
+
+// F6 from the guest on the title at its frame 200 is its own input of frame
+// 202 (two frames of input delay): that frame ends the program on both, and
+// both are sure of frames 0 .. 202.
+TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
+    ScratchTree keys;
+    const std::filesystem::path f6 = keys.path() / "f6.script";
+    std::ofstream(f6) << "200 down 0x75\n";
+    Pair pair({"--frames", "3000", "--state", "s.json"},
+              {"--frames", "3000", "--state", "s.json", "--script", f6.string()},
+              std::string(VRILLOX_TEST_DATA) + "/screens_full_game_start.vrx");
+    const std::string guestTables = testing::readText(std::string(VRILLOX_TEST_DATA) + "/screens_full_game_start.vrx");
+    pair.finish(60000);
+    EXPECT_EQ(pair.hostCode, 0) << pair.host->err();
+    EXPECT_EQ(pair.guestCode, 0) << pair.guest->err();
+    const Side h = sideOf(pair.host->out()), g = sideOf(pair.guest->out());
+    ASSERT_TRUE(h.read && g.read) << pair.host->out() << pair.guest->out();
+    EXPECT_EQ(h.sure, 203u);
+    EXPECT_EQ(g.sure, 203u);
+    // The guest played the host's tables; its own file is as it was.
+    EXPECT_EQ(pair.guest->file("Hiscore.vrx"), guestTables);
+    EXPECT_FALSE(std::filesystem::exists(pair.host->dir() / "Hiscore.vrx"));
+}
+
+// The relay goes away in the middle of a game: both machines say so, and
+// each goes on alone from a title.
+TEST(OnlineSession, ALostConnectionIsToldOnBothSidesAndEachGoesOnAlone) {
+    ScratchTree scratch;
+    const std::string start = std::string(VRILLOX_TEST_DATA);
+    HeadlessChild host(scratch.path() / "host", {"--host", "0", "--speed", std::to_string(kSpeed), "--frames", "1500",
+                                                 "--state", "s.json", "--script", start + "/online_host.script"});
+    const uint16_t port = host.hostPort(10000);
+    ASSERT_NE(port, 0) << host.err();
+    auto relay = std::make_unique<Netem>(std::vector<std::string>{
+        "--forward", "127.0.0.1:" + std::to_string(port), "--delay", "25", "--scale", std::to_string(kSpeed),
+        "--seconds", "60"});
+    ASSERT_NE(relay->port(), 0);
+    HeadlessChild guest(scratch.path() / "guest",
+                        {"--join", "127.0.0.1:" + std::to_string(relay->port()), "--speed", std::to_string(kSpeed),
+                         "--frames", "1500", "--state", "s.json", "--script", start + "/online_guest.script"});
+    // Three seconds are twelve of the game: some 400 frames, the game under
+    // way (the guest's F2 comes at frame 130).
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    relay.reset();
+    const int guestCode = guest.wait(60000), hostCode = host.wait(60000);
+    EXPECT_EQ(hostCode, 1);
+    EXPECT_EQ(guestCode, 1);
+    EXPECT_NE(host.err().find("connection lost"), std::string::npos) << host.err();
+    EXPECT_NE(guest.err().find("connection lost"), std::string::npos) << guest.err();
+    const Side h = sideOf(host.out()), g = sideOf(guest.out());
+    ASSERT_TRUE(h.read && g.read) << host.out() << guest.out();
+    EXPECT_GT(h.sure, 200u);
+    EXPECT_LT(h.frames, 1500u);
+    EXPECT_LT(g.frames, 1500u);
+    // After the notice each is at its own title, and stays there.
+    EXPECT_NE(host.file("s.json").find("\"GameScreen\": 11,"), std::string::npos) << host.file("s.json");
+    EXPECT_NE(guest.file("s.json").find("\"GameScreen\": 11,"), std::string::npos) << guest.file("s.json");
+}
 
 }  // namespace
 }  // namespace vx
