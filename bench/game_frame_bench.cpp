@@ -14,9 +14,11 @@
 #include "core/screen.h"
 #include "display/display.h"
 #include "platform/headless.h"
+#include "shell/frame_input.h"
 #include "shell/game_frame.h"
 #include "shell/new_game.h"
 #include "shell/reset.h"
+#include "shell/rollback_frames.h"
 #include "shell/stage_build.h"
 #include "shell/window_proc.h"
 #include "world/tile_map.h"
@@ -129,5 +131,30 @@ void BM_WorstGameFrame(benchmark::State& state) {
     resetAllState();
 }
 BENCHMARK(BM_WorstGameFrame);
+
+// The correction of an online game at its longest: the worst scene's frame
+// put back from its snapshot and 8 frames run again, the first with the other
+// player's keys that the prediction missed (turning and firing).
+FrameInput correction[8];
+void correctedInput(uint32_t frame, FrameInput& out) { out = correction[frame % 8]; }
+
+void BM_Rollback8(benchmark::State& state) {
+    Tables start;
+    if (!buildWorstFrame(start)) {
+        state.SkipWithError("no display");
+        return;
+    }
+    resetRollbackFrames();
+    for (FrameInput& f : correction) f.messages.clear();
+    for (uint32_t f = 0; f < 8; ++f) runNewestFrame(f, correctedInput, 0);
+    correction[0].messages = {{plat::WM_KEYDOWN, plat::VK_NUMPAD4, 0}, {plat::WM_KEYDOWN, plat::VK_DELETE, 0}};
+    for (auto _ : state) {
+        if (!rerunFrames(0, 8, correctedInput, nullptr)) state.SkipWithError("frame 0 is no longer kept");
+        benchmark::ClobberMemory();
+    }
+    resetRollbackFrames();
+    resetAllState();
+}
+BENCHMARK(BM_Rollback8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

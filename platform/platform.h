@@ -139,6 +139,10 @@ Result lock(Surface* surface, uint8_t** pixels, int32_t* pitch);
 void unlock(Surface* surface);
 // After a reported loss: makes the surface usable again; its contents are lost.
 Result restore(Surface* surface);
+// While set, blits, fills and text into the surface leave its pixels as they
+// are, though each still answers as it would: a frame run only for what it
+// does, whose picture nobody sees, costs no drawing. Locked pixels still change.
+void discardDraws(Surface* surface, bool discard);
 
 // The palette the primary is shown through (256 entries).
 void setPalette(const PaletteEntry entries[256]);

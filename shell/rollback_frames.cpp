@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/display.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
 
@@ -71,6 +72,9 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
     RunFrameRecord& first = frameRecord(from);
     if (first.frame != from || !restoreGameState(first.snapshot.data(), first.snapshot.size())) return false;
     rollbackFrames.picture = picture;
+    // Nobody looks at these pictures: only what the frames do counts.
+    plat::Surface* target = GetDrawTarget();
+    if (!picture) plat::discardDraws(target, true);
     for (uint32_t f = from; f < to; ++f) {
         RunFrameRecord& r = frameRecord(f);
         if (f != from) {
@@ -83,6 +87,7 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
         runHeld(r, [&] { simulateFrame(r.input, picture ? pictureOfRerun : nullptr); });
         correctSounds(before, r.sounds);
     }
+    plat::discardDraws(target, false);
     rollbackFrames.picture = nullptr;
     return true;
 }

@@ -66,6 +66,7 @@ Result blit(Surface* dst, const Rect& destRect, Surface* src, const Rect& srcRec
     if (!inside(destRect, dst) || !inside(srcRect, src) || destRect.right - destRect.left != w ||
         destRect.bottom - destRect.top != h)
         return Result::Refused;
+    if (dst->discardDraws) return Result::Ok;
     for (int32_t row = 0; row < h; ++row) {
         const uint8_t* from = src->pixels.get() + size_t(srcRect.top + row) * size_t(src->width) + srcRect.left;
         uint8_t* to = dst->pixels.get() + size_t(destRect.top + row) * size_t(dst->width) + destRect.left;
@@ -82,7 +83,7 @@ Result blit(Surface* dst, const Rect& destRect, Surface* src, const Rect& srcRec
 Result fill(Surface* dst, uint8_t colour) {
     if (!dst) return Result::Failed;
     if (dst->lost) return Result::SurfaceLost;
-    std::memset(dst->pixels.get(), colour, size_t(dst->width) * size_t(dst->height));
+    if (!dst->discardDraws) std::memset(dst->pixels.get(), colour, size_t(dst->width) * size_t(dst->height));
     return Result::Ok;
 }
 
@@ -95,6 +96,10 @@ Result lock(Surface* surface, uint8_t** pixels, int32_t* pitch) {
 }
 
 void unlock(Surface*) {}
+
+void discardDraws(Surface* surface, bool discard) {
+    if (surface) surface->discardDraws = discard;
+}
 
 Result restore(Surface* surface) {
     if (!surface) return Result::Failed;

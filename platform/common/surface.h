@@ -14,6 +14,7 @@ struct Surface {
     int height = 0;
     std::unique_ptr<uint8_t[]> pixels;  // width * height, pitch = width
     bool lost = false;
+    bool discardDraws = false;  // blits, fills and text change nothing
 };
 
 // The display's current palette, set by setPalette.

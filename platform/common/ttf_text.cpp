@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/surface.h"
 #include "platform/common/ttf_text.h"
 #include "platform/platform.h"
 
@@ -322,7 +323,7 @@ void ttfSetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void ttfTextOut(int x, int y, const char* s, int count) {
-    if (!text.target || !s || count <= 0) return;
+    if (!text.target || text.target->discardDraws || !s || count <= 0) return;
     const std::string line(s, strnlen(s, size_t(count)));
     if (line.empty()) return;
     const Line* mask = lineFor(line, text.font, text.cellHeight, text.cellWidth);

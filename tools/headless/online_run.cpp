@@ -80,7 +80,8 @@ bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std
     options.writesHiscores = run.hosting;
     options.waitLimitMs = run.waitSeconds * 1000;
     options.frameLimit = run.frameLimit;
-    options.picture = pictureOfRerun;
+    // Frames run again are drawn only for the pictures asked for.
+    if (!hashFrames.empty()) options.picture = pictureOfRerun;
     options.page = page;
     if (run.hosting) {
         if (!hostOnline(run.port, options)) {

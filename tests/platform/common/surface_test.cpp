@@ -71,6 +71,23 @@ TEST_F(Surfaces, LossUntilRestoredThenEmpty) {
         << "the target is still lost";
 }
 
+TEST_F(Surfaces, DiscardedDrawsAnswerAsDrawsButLeaveThePixels) {
+    plat::discardDraws(dst, true);
+    EXPECT_EQ(plat::blit(dst, {0, 0, 20, 10}, src, {0, 0, 20, 10}, false), plat::Result::Ok);
+    EXPECT_EQ(plat::blit(dst, {30, 0, 50, 10}, src, {0, 0, 20, 10}, true), plat::Result::Refused);
+    EXPECT_EQ(plat::fill(dst, 7), plat::Result::Ok);
+    EXPECT_EQ(countNonZero(dst), 0);
+    plat::headless::loseSurfaces();
+    EXPECT_EQ(plat::blit(dst, {0, 0, 20, 10}, src, {0, 0, 20, 10}, false), plat::Result::SurfaceLost);
+    ASSERT_EQ(plat::restore(dst), plat::Result::Ok);
+    ASSERT_EQ(plat::restore(src), plat::Result::Ok);
+    ASSERT_EQ(plat::fill(src, 9), plat::Result::Ok);
+    // Drawn again once the discarding ends.
+    plat::discardDraws(dst, false);
+    EXPECT_EQ(plat::blit(dst, {0, 0, 20, 10}, src, {0, 0, 20, 10}, false), plat::Result::Ok);
+    EXPECT_EQ(countNonZero(dst), 200);
+}
+
 TEST_F(Surfaces, LockGivesPointerAndPitch) {
     uint8_t* pixels = nullptr;
     int32_t pitch = 0;

@@ -51,6 +51,7 @@ struct Plan {
     uint32_t lossPercent;
     bool monkey;
     uint32_t seed;
+    std::vector<uint32_t> hashes = {};
 };
 
 // One session: the host starts, the relay forwards to its port, the guest
@@ -65,6 +66,7 @@ struct Session {
         std::vector<std::string> o = {"--frames", std::to_string(kFrames), "--speed", std::to_string(kSpeed),
                                       "--seed", std::to_string(plan.seed), "--state", "s.json",
                                       "--game-state", "state.bin", "--check-recording"};
+        for (uint32_t frame : plan.hashes) o.insert(o.end(), {"--hash", std::to_string(frame)});
         if (plan.monkey) {
             o.insert(o.end(), {"--monkey", std::to_string(plan.seed * 2 + (hosting ? 0 : 1))});
         } else {
@@ -200,6 +202,23 @@ struct Pair {
         hostCode = host->wait(timeoutMs);
     }
 };
+
+// The picture of a frame is the one of its last run, with both machines'
+// input: the same on both, though each showed its own guess first.
+TEST(OnlineSession, BothMachinesHashTheSamePictures) {
+    ScratchTree scratch;
+    Session s;
+    s.plan = {100, 5, true, 91, {700, 1500, 2900}};
+    s.start(scratch.path());
+    ASSERT_TRUE(s.host && s.guest);
+    s.finish();
+    EXPECT_EQ(s.hostCode, 0) << s.host->err();
+    EXPECT_EQ(s.guestCode, 0) << s.guest->err();
+    const std::string hostJson = s.host->file("s.json");
+    EXPECT_NE(hostJson.find("\"frameHashes\": {\"700\": \""), std::string::npos) << hostJson;
+    EXPECT_NE(hostJson.find("\"2900\": \""), std::string::npos) << hostJson;
+    EXPECT_EQ(testing::withoutPacing(hostJson), testing::withoutPacing(s.guest->file("s.json")));
+}
 
 TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
     Pair pair({"--game-version", "1.0.0", "--frames", "500"}, {"--game-version", "1.2.0-test", "--frames", "500"});
