@@ -191,6 +191,7 @@ bool onlineArgument(const std::string& option, const std::string& value) {
     } else if (option == "--speed") {
         char* end = nullptr;
         o.speed = std::strtod(value.c_str(), &end);
+        o.realClock = true;
         if (value.empty() || *end || !(o.speed >= 0.25 && o.speed <= 16))
             throw BadArgument{"--speed: a factor from 0.25 to 16, got '" + value + "'"};
     } else if (option == "--wait") {
@@ -364,6 +365,7 @@ void beforeFrame(uint32_t frame) {
 }
 
 void presented(uint32_t frame) {
+    if (run.online.realClock || run.online.on) vx::noteFramePresented();
     if (std::find(run.hashFrames.begin(), run.hashFrames.end(), frame) != run.hashFrames.end())
         run.hashes.push_back({frame, presentedHash()});
     if (run.syncWindow) vx::syncPresented(frame);
@@ -422,6 +424,10 @@ int main(int argc, char** argv) {
     plat::headless::setPresentHook(presented);
     vx::recordGames(run.recordGames);
     if (!run.recordPath.empty()) vx::recordWholeRun();
+    if (run.online.on || run.online.realClock) {
+        vx::setFramePeriodSpeed(run.online.speed);
+        plat::headless::setRealClock(run.online.speed);
+    }
     if (run.online.on) {
         if (run.online.gameVersion.empty()) run.online.gameVersion = vx::gameVersion();
         if (!vx::startOnlineRun(run.online, &run.hashes, run.hashFrames)) return 1;
@@ -429,6 +435,7 @@ int main(int argc, char** argv) {
     const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
     if (!run.recordPath.empty()) writeRecording();
     int onlineFailure = 0;
+    if (run.online.on || run.online.realClock) vx::reportFramePeriods();
     if (run.online.on) {
         vx::reportOnlineRun();
         onlineFailure = vx::onlineRunFailure();

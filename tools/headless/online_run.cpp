@@ -1,8 +1,10 @@
 #include "tools/headless/online_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
+#include "core/screen.h"
 #include "platform/headless.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
@@ -19,6 +21,14 @@ struct Hashes {
 Hashes hashes;
 int failure = 0;
 bool goesOnAlone = false;
+
+struct Periods {
+    double speed = 1;
+    bool lastInPlay = false;
+    std::chrono::steady_clock::time_point last{};
+    std::vector<double> ms;  // on the game's clock
+};
+Periods periods;
 
 // A frame run again after a correction shows another picture: its hash is
 // the one of its last run, which is the one both machines agree on.
@@ -69,11 +79,33 @@ uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry 
     return hash;
 }
 
+void setFramePeriodSpeed(double speed) { periods.speed = speed; }
+
+void noteFramePresented() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool inPlay = GameScreen == SCREEN_PLAY;
+    if (inPlay && periods.lastInPlay)
+        periods.ms.push_back(std::chrono::duration<double, std::milli>(now - periods.last).count() * periods.speed);
+    periods.last = now;
+    periods.lastInPlay = inPlay;
+}
+
+void reportFramePeriods() {
+    std::vector<double>& ms = periods.ms;
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    const auto at = [&ms](double share) { return ms[std::min(ms.size() - 1, size_t(share * double(ms.size())))]; };
+    std::printf("vrillox-headless: frame periods in play: median %.3f ms, mean %.3f ms, 5th %.3f, 95th %.3f, "
+                "%zu frames\n",
+                at(0.5), sum / double(ms.size()), at(0.05), at(0.95), ms.size());
+}
+
 bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std::vector<uint32_t>& hashFrames) {
     hashes.out = out;
     hashes.frames = hashFrames;
     goesOnAlone = run.frameLimit > 0;
-    plat::headless::setRealClock(run.speed);
     OnlineOptions options;
     options.inputDelay = run.inputDelay;
     options.gameVersion = run.gameVersion.c_str();

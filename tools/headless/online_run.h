@@ -18,6 +18,7 @@ struct OnlineRun {
     std::string host;          // joining: the host's address
     uint32_t inputDelay = 2;
     double speed = 1;
+    bool realClock = false;    // --speed given: paced by the real clock, online or not
     std::string gameVersion;
     uint32_t waitSeconds = 30; // hosting: for the other machine
     uint32_t frameLimit = 0;
@@ -26,6 +27,12 @@ struct OnlineRun {
 // Exit codes of an online run that did not end as both agreed.
 constexpr int kOnlineFailed = 1;
 constexpr int kOnlineDesync = 4;
+
+// On the real clock: the periods between the frames presented in play, on the
+// game's clock, measured to the microsecond.
+void setFramePeriodSpeed(double speed);
+void noteFramePresented();
+void reportFramePeriods();
 
 // Starts hosting or joining (the host prints its port); false with a message
 // when it cannot.

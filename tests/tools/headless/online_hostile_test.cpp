@@ -12,6 +12,7 @@
 #include "net/packets.h"
 #include "platform/platform.h"
 #include "tests/tools/headless/online_test_support.h"
+#include "tests/tools/headless/scratch_tree.h"
 
 namespace vx {
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/tools/headless/online_test_support.h"
+#include "tests/tools/headless/scratch_tree.h"
 
 namespace vx {
 namespace {

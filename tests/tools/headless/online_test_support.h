@@ -1,6 +1,6 @@
-// Online sessions of vrillox-headless for tests: a host, the relay between,
-// a guest, each a child process in a scratch directory of its own, on
-// loopback; every wait is bounded and every child ends with the test.
+// Online sessions of vrillox-headless for tests and benchmarks: a host, the
+// relay between, a guest, each a child process in a directory of its own, on
+// loopback; every wait is bounded and every child ends with its owner.
 #pragma once
 
 #include <fcntl.h>
@@ -102,23 +102,6 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int code_ = -1;
-};
-
-// A scratch directory under /tmp, removed with everything in it at the end.
-class ScratchTree {
-public:
-    ScratchTree() {
-        char pattern[] = "/tmp/vrillox-online-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~ScratchTree() {
-        std::error_code ignored;
-        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // The JSON state without the pacing value, which is each machine's own.
