@@ -49,10 +49,20 @@ void setPhase(OnlinePhase phase) {
 
 void noteTraffic() {
     OnlineSession& s = session();
-    if (!s.link) return;
+    if (!s.link || !s.countingTraffic) return;
     const plat::NetStats n = plat::netStats(s.link);
     s.status.stats.bytesSent = n.bytesSent - s.sentAtStart;
     s.status.stats.bytesReceived = n.bytesReceived - s.receivedAtStart;
+    s.status.stats.trafficMs = now() - s.trafficSinceMs;
+}
+
+void startCountingTraffic() {
+    OnlineSession& s = session();
+    const plat::NetStats n = plat::netStats(s.link);
+    s.sentAtStart = n.bytesSent;
+    s.receivedAtStart = n.bytesReceived;
+    s.trafficSinceMs = now();
+    s.countingTraffic = true;
 }
 
 void closeLink() {
@@ -159,9 +169,8 @@ void beginPlaying() {
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
     s.startMs = s.lastHeardMs = s.lastSentMs = now();
-    const plat::NetStats n = plat::netStats(s.link);
-    s.sentAtStart = n.bytesSent;
-    s.receivedAtStart = n.bytesReceived;
+    s.countingTraffic = false;
+    if (!hosting()) startCountingTraffic();
     s.recording.frames.clear();
     setPhase(OnlinePhase::Playing);
 }
@@ -217,6 +226,7 @@ void takeInput(const InputPacket& input) {
     const uint32_t before = s.exchange.peerCount;
     const Accepted a = acceptInputPacket(s.exchange, input, s.status.frame);
     if (!a.valid) return;
+    if (!s.countingTraffic && s.exchange.peerCount > 0) startCountingTraffic();
     s.lead16 += (a.leadSample * 8 - s.lead16) / 8;
     // The prediction was "nothing new": any message in a frame already run
     // means that frame and those after it run again.
@@ -380,7 +390,9 @@ void runNewest() {
     const uint32_t frame = s.status.frame;
     runNewestFrame(frame, frameMessages, holdMs());
     s.status.frame = frame + 1;
-    if (s.status.frame % 2 == 0) sendInput(false);
+    // A packet every other frame; at once for a frame with messages, the
+    // only ones a prediction can miss.
+    if (s.status.frame % 2 == 0 || own.count > 0) sendInput(false);
 }
 
 void stall() {

@@ -54,7 +54,10 @@ struct OnlineStats {
     uint32_t stalls;          // times a frame was held waiting for input
     uint32_t stalledMs;
     uint32_t holdMs;          // waits added because this machine ran ahead
-    uint64_t bytesSent, bytesReceived;  // since frame 0: the start is not counted
+    // From frame 0 on the guest, from the guest's first input on the host: the
+    // start, which the guest waits for, is not counted.
+    uint64_t bytesSent, bytesReceived;
+    uint32_t trafficMs;       // the time they were counted over
     uint32_t playedMs;        // on the game's clock, from frame 0
 };
 
@@ -134,6 +137,8 @@ struct OnlineSession {
     uint32_t lastHeardMs = 0;
     uint32_t lastSentMs = 0;
     uint32_t startMs = 0;       // when frame 0 ran
+    bool countingTraffic = false;
+    uint32_t trafficSinceMs = 0;
     uint64_t sentAtStart = 0, receivedAtStart = 0;
     bool helloSent = false;
     bool peerHello = false;
