@@ -457,7 +457,9 @@ void playingTurn() {
         return;
     }
     if (s.status.phase != OnlinePhase::Playing) return;
-    if (s.peerLeft) {
+    // The other has gone: the frames its input is held for still run, up to
+    // an end it was sure of; past them the game is lost.
+    if (s.peerLeft && s.status.frame >= s.exchange.peerCount) {
         fail(OnlinePhase::Lost, "connection lost");
         return;
     }
