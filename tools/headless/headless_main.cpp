@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "                        [--hash FRAME]... [--monkey SEED --frames N] [--check-invariants] [--sync-test N]\n"
     "                        [--record FILE.vrxreplay] [--record-games] [--game-state FILE]\n"
     "                        [--host PORT | --join HOST:PORT] [--input-delay D] [--speed F] [--wait SECONDS]\n"
-    "                        [--game-version TEXT] [--check-recording]\n"
+    "                        [--game-version TEXT] [--check-recording] [--alter-state FRAME]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
     "                        [--hash FRAME]... [--check-invariants] [--game-state FILE]\n";
 
@@ -84,6 +84,8 @@ struct Run {
     std::string gameStatePath;
     vx::OnlineRun online;
     bool checkRecording = false;
+    bool alter = false;
+    uint32_t alterFrame = 0;
     bool stateWritten = false;
     bool failed = false;
 };
@@ -196,6 +198,9 @@ bool onlineArgument(const std::string& option, const std::string& value) {
             throw BadArgument{"--speed: a factor from 0.25 to 16, got '" + value + "'"};
     } else if (option == "--wait") {
         o.waitSeconds = numberArgument(option, value);
+    } else if (option == "--alter-state") {
+        run.alter = true;
+        run.alterFrame = numberArgument(option, value);
     } else if (option == "--game-version") {
         o.gameVersion = value;
         if (value.empty() || value.size() > vx::kNetMaxVersionLength ||
@@ -221,7 +226,8 @@ void parseArguments(int argc, char** argv) {
         static const char* const kValued[] = {"--seed",   "--frames", "--script",     "--shot",   "--state",
                                               "--start",  "--map",    "--hash",       "--monkey", "--sync-test",
                                               "--record", "--replay", "--game-state", "--host",   "--join",
-                                              "--input-delay", "--speed", "--wait",   "--game-version"};
+                                              "--input-delay", "--speed", "--wait",   "--game-version",
+                                              "--alter-state"};
         if (i + 1 >= argc)
             throw BadArgument{std::find(std::begin(kValued), std::end(kValued), option) != std::end(kValued)
                                   ? option + ": missing value"
@@ -285,7 +291,8 @@ void parseArguments(int argc, char** argv) {
     if (run.online.on && (run.start || !run.maps.empty() || run.syncWindow || !run.replayPath.empty()))
         throw BadArgument{"--host, --join: an online game starts from the title and runs its own frames again; "
                           "--start, --map, --sync-test and --replay do not go with it"};
-    if (run.checkRecording && !run.online.on) throw BadArgument{"--check-recording: only for --host or --join"};
+    if ((run.checkRecording || run.alter) && !run.online.on)
+        throw BadArgument{"--check-recording, --alter-state: only for --host or --join"};
     run.online.frameLimit = run.frameLimit ? run.frames : 0;
 }
 
@@ -361,6 +368,8 @@ void beforeFrame(uint32_t frame) {
         plat::postQuitMessage(0);
         return;
     }
+    // A test of desync detection: this machine's game goes apart from the other's.
+    if (run.alter && frame == run.alterFrame) ++vx::Score[0];
     if (run.monkey) vx::monkeyFrame(frame);
 }
 

@@ -259,6 +259,21 @@ TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
     EXPECT_FALSE(std::filesystem::exists(pair.host->dir() / "Hiscore.vrx"));
 }
 
+// One machine's game changed behind the session's back at frame 100: the
+// hash of the whole state that goes with the packets after frame 128, the
+// first hashed after it (every 64th), differs, and both stop and say so.
+TEST(OnlineSession, GamesThatGoApartStopBothWithTheFrame) {
+    const std::string data = VRILLOX_TEST_DATA;
+    Pair pair({"--frames", "1000", "--script", data + "/online_host.script", "--alter-state", "100"},
+              {"--frames", "1000", "--script", data + "/online_guest.script"});
+    pair.finish(60000);
+    EXPECT_EQ(pair.hostCode, 4);
+    EXPECT_EQ(pair.guestCode, 4);
+    const char* said = "the two machines' games went apart at frame 128 (desync)";
+    EXPECT_NE(pair.host->err().find(said), std::string::npos) << pair.host->err();
+    EXPECT_NE(pair.guest->err().find(said), std::string::npos) << pair.guest->err();
+}
+
 // The relay goes away in the middle of a game: both machines say so, and
 // each goes on alone from a title.
 TEST(OnlineSession, ALostConnectionIsToldOnBothSidesAndEachGoesOnAlone) {
