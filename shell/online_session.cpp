@@ -12,6 +12,7 @@
 #include "hiscore/hiscores.h"
 #include "screens/game_over_page.h"
 #include "shell/frame_loop.h"
+#include "shell/game_recorder.h"
 #include "shell/game_state.h"
 #include "shell/online_input.h"
 #include "shell/online_start.h"
@@ -306,6 +307,8 @@ void pump(uint32_t waitMs) {
     }
 }
 
+void confirmFrames();
+
 void beginEnding(uint32_t endFrame, bool quits) {
     OnlineSession& s = session();
     s.endFrame = endFrame;
@@ -315,10 +318,34 @@ void beginEnding(uint32_t endFrame, bool quits) {
     sendInput(true);
 }
 
+// The recorder of games sees each sure frame as the local loop shows it one:
+// between the state the frame started from and the state it left.
+void recordSureFrames(uint32_t from, uint32_t to) {
+    OnlineSession& s = session();
+    if (from >= to) return;
+    saveGameState(s.liveState);
+    for (uint32_t f = from; f < to; ++f) {
+        const RunFrameRecord& r = frameRecord(f);
+        restoreGameState(r.snapshot.data(), r.snapshot.size());
+        recorderBeforeFrame();
+        const std::vector<uint8_t>& after = f + 1 < s.status.frame ? frameRecord(f + 1).snapshot : s.liveState;
+        restoreGameState(after.data(), after.size());
+        recorderAfterFrame(r.input);
+    }
+    restoreGameState(s.liveState.data(), s.liveState.size());
+}
+
 // Frames whose both inputs are held and that ran with them are sure: they
-// go into the recording, their hiscore file is written, their hash goes out,
+// go into the recordings, their hiscore file is written, their hash goes out,
 // and an end they asked for begins.
 void confirm() {
+    OnlineSession& s = session();
+    const uint32_t first = s.status.confirmed;
+    confirmFrames();
+    recordSureFrames(first, s.status.confirmed);
+}
+
+void confirmFrames() {
     OnlineSession& s = session();
     const uint32_t sure = std::min(s.status.frame, s.exchange.peerCount);
     while (s.status.confirmed < sure && s.status.phase == OnlinePhase::Playing) {

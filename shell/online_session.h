@@ -158,6 +158,7 @@ struct OnlineSession {
     uint32_t hashSends = 0;     // packets that still carry our newest hash
     std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
     OnlineRecording recording;
+    std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at sure ones
     Packet packet{};            // decoding and encoding room
     std::vector<uint8_t> bytes;
 };

@@ -33,6 +33,10 @@ constexpr enet_uint32 kClosedData = 1;
 constexpr enet_uint32 kRefusedData = 2;
 constexpr enet_uint32 kConnectTimeoutMs = 5000;
 constexpr enet_uint32 kPeerTimeoutMs = 3000;
+// A peer still heard from is given up only when a reliable packet has gone
+// unanswered this long: on a lossy line two lost answers in a row must not
+// end a game that is being played.
+constexpr enet_uint32 kPeerTimeoutMostMs = 10000;
 constexpr uint32_t kCloseWaitMs = 1000;
 // netService hands over one event; those for others are answered and passed
 // over, this many at most in one call.
@@ -88,12 +92,12 @@ ENetHost* createHost(const ENetAddress* address, size_t slots) {
     return host;
 }
 
-void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs) {
-    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, timeoutMs);
+void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs, enet_uint32 mostMs) {
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, mostMs);
 }
 
 NetEvent welcomed(NetLink* link) {
-    setTimeout(link->peer, kPeerTimeoutMs);
+    setTimeout(link->peer, kPeerTimeoutMs, kPeerTimeoutMostMs);
     // Input must never be held back: ENet's throttle would drop unreliable
     // packets whenever the round trip grows.
     enet_peer_throttle_configure(link->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -197,7 +201,7 @@ NetLink* netJoin(const char* hostName, uint16_t port) {
         enet_host_destroy(host);
         return nullptr;
     }
-    setTimeout(peer, kConnectTimeoutMs);
+    setTimeout(peer, kConnectTimeoutMs, kConnectTimeoutMs);
     link->host = host;
     link->peer = peer;
     link->state = State::Connecting;

@@ -66,7 +66,7 @@ struct Session {
     std::vector<std::string> options(bool hosting) const {
         std::vector<std::string> o = {"--frames", std::to_string(kFrames), "--speed", std::to_string(kSpeed),
                                       "--seed", std::to_string(plan.seed), "--state", "s.json",
-                                      "--game-state", "state.bin", "--check-recording"};
+                                      "--game-state", "state.bin", "--check-recording", "--record", "run.vrxreplay"};
         for (uint32_t frame : plan.hashes) o.insert(o.end(), {"--hash", std::to_string(frame)});
         if (plan.monkey) {
             o.insert(o.end(), {"--monkey", std::to_string(plan.seed * 2 + (hosting ? 0 : 1))});
@@ -114,6 +114,12 @@ struct Session {
         EXPECT_TRUE(hostState == guest->file("state.bin")) << name() << ": the two ends' states differ";
         EXPECT_EQ(testing::withoutPacing(host->file("s.json")), testing::withoutPacing(guest->file("s.json")))
             << name();
+        // Each side's recording, played alone, ends in that state too.
+        for (const HeadlessChild* side : {host.get(), guest.get()}) {
+            HeadlessChild replay(side->dir() / "replay", {"--replay", "../run.vrxreplay", "--game-state", "state.bin"});
+            EXPECT_EQ(replay.wait(60000), 0) << name() << "\n" << replay.err();
+            EXPECT_TRUE(replay.file("state.bin") == hostState) << name() << ": a recording replays otherwise";
+        }
         const Side h = sideOf(host->out()), g = sideOf(guest->out());
         ASSERT_TRUE(h.read && g.read) << name() << "\n" << host->out() << guest->out();
         EXPECT_EQ(h.sure, kFrames) << name();
@@ -219,6 +225,11 @@ TEST(OnlineSession, BothMachinesHashTheSamePictures) {
     EXPECT_NE(hostJson.find("\"frameHashes\": {\"700\": \""), std::string::npos) << hostJson;
     EXPECT_NE(hostJson.find("\"2900\": \""), std::string::npos) << hostJson;
     EXPECT_EQ(testing::withoutPacing(hostJson), testing::withoutPacing(s.guest->file("s.json")));
+    // And the host's recording played alone shows the same pictures.
+    HeadlessChild replay(s.host->dir() / "replay", {"--replay", "../run.vrxreplay", "--state", "s.json", "--hash",
+                                                     "700", "--hash", "1500", "--hash", "2900"});
+    EXPECT_EQ(replay.wait(60000), 0) << replay.err();
+    EXPECT_EQ(testing::withoutPacing(replay.file("s.json")), testing::withoutPacing(hostJson));
 }
 
 TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
