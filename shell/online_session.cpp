@@ -10,6 +10,8 @@
 #include "core/random.h"
 #include "core/screen.h"
 #include "hiscore/hiscores.h"
+#include "replay/replay_format.h"
+#include "replay/replay_library.h"
 #include "screens/game_over_page.h"
 #include "shell/frame_loop.h"
 #include "shell/game_recorder.h"
@@ -123,6 +125,30 @@ uint64_t stateHash(const std::vector<uint8_t>& bytes) {
     return hash;
 }
 
+// For the diagnosis of a desync each machine keeps the session so far, from
+// its start, as a replay: the two files hold the same input, so what either
+// plays back alone shows which machine's game went its own way.
+std::string keepSessionReplay() {
+    const OnlineSession& s = session();
+    Replay replay;
+    replay.gameVersion = gameVersion();
+    replay.start = s.recording.start;
+    replay.frameCount = uint32_t(s.recording.frames.size());
+    for (uint32_t f = 0; f < replay.frameCount; ++f)
+        for (const plat::Message& m : s.recording.frames[f].messages) replay.messages.push_back({f, m});
+    const std::vector<uint8_t> bytes = encodeReplay(replay);
+    const plat::DateTime t = plat::localDateTime();
+    char name[96];
+    std::snprintf(name, sizeof name, "%s/desync-%04d%02d%02d-%02d%02d%02d-%s%s", kReplayDirectory, int(t.year),
+                  int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second), hosting() ? "host" : "guest",
+                  kReplaySuffix);
+    std::string reason;
+    if (bytes.empty() || !plat::makeDirectory(kReplayDirectory) ||
+        !plat::replaceFile(name, bytes.data(), bytes.size(), reason))
+        return "; the session could not be kept as a replay";
+    return std::string("; the session is kept in ") + name;
+}
+
 void desync(uint32_t frame, uint64_t ourHash, bool tell) {
     OnlineSession& s = session();
     if (tell) {
@@ -131,7 +157,8 @@ void desync(uint32_t frame, uint64_t ourHash, bool tell) {
         send(true);
     }
     s.status.desyncFrame = frame;
-    fail(OnlinePhase::Desync, "the two machines' games went apart at frame " + std::to_string(frame) + " (desync)");
+    fail(OnlinePhase::Desync, "the two machines' games went apart at frame " + std::to_string(frame) + " (desync)" +
+                                  keepSessionReplay());
 }
 
 const StateHash* findHash(const StateHash (&table)[kHashesKept], uint32_t count, uint32_t frame) {

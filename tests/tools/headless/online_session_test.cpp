@@ -280,9 +280,26 @@ TEST(OnlineSession, GamesThatGoApartStopBothWithTheFrame) {
     pair.finish(60000);
     EXPECT_EQ(pair.hostCode, 4);
     EXPECT_EQ(pair.guestCode, 4);
-    const char* said = "the two machines' games went apart at frame 128 (desync)";
+    const char* said = "the two machines' games went apart at frame 128 (desync); the session is kept in replays/desync-";
     EXPECT_NE(pair.host->err().find(said), std::string::npos) << pair.host->err();
     EXPECT_NE(pair.guest->err().find(said), std::string::npos) << pair.guest->err();
+    // Each kept replay plays alone, and both to one state: they hold the same
+    // input, so what set the games apart was not in it.
+    std::vector<std::string> replayed;
+    for (const HeadlessChild* side : {pair.host.get(), pair.guest.get()}) {
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(side->dir() / "replays"))
+            kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(kept[0].filename().string().find(side == pair.host.get() ? "-host.vrxreplay" : "-guest.vrxreplay"),
+                  std::string::npos);
+        HeadlessChild replay(side->dir() / "replay", {"--replay", kept[0].string(), "--game-state", "state.bin"});
+        EXPECT_EQ(replay.wait(30000), 0) << replay.err();
+        replayed.push_back(replay.file("state.bin"));
+    }
+    ASSERT_EQ(replayed.size(), 2u);
+    EXPECT_FALSE(replayed[0].empty());
+    EXPECT_TRUE(replayed[0] == replayed[1]);
 }
 
 // The relay goes away in the middle of a game: both machines say so, and
