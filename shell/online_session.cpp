@@ -346,7 +346,7 @@ void beginEnding(uint32_t endFrame, bool quits) {
 }
 
 // The recorder of games sees each sure frame as the local loop shows it one:
-// between the state the frame started from and the state it left.
+// its messages taken, then the state the frame left.
 void recordSureFrames(uint32_t from, uint32_t to) {
     OnlineSession& s = session();
     if (from >= to) return;
@@ -354,6 +354,7 @@ void recordSureFrames(uint32_t from, uint32_t to) {
     for (uint32_t f = from; f < to; ++f) {
         const RunFrameRecord& r = frameRecord(f);
         restoreGameState(r.snapshot.data(), r.snapshot.size());
+        dispatchFrameInput(r.input);
         recorderBeforeFrame();
         const std::vector<uint8_t>& after = f + 1 < s.status.frame ? frameRecord(f + 1).snapshot : s.liveState;
         restoreGameState(after.data(), after.size());

@@ -66,7 +66,8 @@ struct Session {
     std::vector<std::string> options(bool hosting) const {
         std::vector<std::string> o = {"--frames", std::to_string(kFrames), "--speed", std::to_string(kSpeed),
                                       "--seed", std::to_string(plan.seed), "--state", "s.json",
-                                      "--game-state", "state.bin", "--check-recording", "--record", "run.vrxreplay"};
+                                      "--game-state", "state.bin", "--check-recording", "--record", "run.vrxreplay",
+                                      "--record-games"};
         for (uint32_t frame : plan.hashes) o.insert(o.end(), {"--hash", std::to_string(frame)});
         if (plan.monkey) {
             o.insert(o.end(), {"--monkey", std::to_string(plan.seed * 2 + (hosting ? 0 : 1))});
@@ -119,6 +120,20 @@ struct Session {
             HeadlessChild replay(side->dir() / "replay", {"--replay", "../run.vrxreplay", "--game-state", "state.bin"});
             EXPECT_EQ(replay.wait(60000), 0) << name() << "\n" << replay.err();
             EXPECT_TRUE(replay.file("state.bin") == hostState) << name() << ": a recording replays otherwise";
+        }
+        // The scripts' one game, from the guest's F2 to the end, recorded on
+        // each side as the game records its games, replays to it as well.
+        if (!plan.monkey) {
+            for (const HeadlessChild* side : {host.get(), guest.get()}) {
+                std::vector<std::filesystem::path> games;
+                for (const auto& entry : std::filesystem::directory_iterator(side->dir() / "replays"))
+                    games.push_back(entry.path());
+                ASSERT_EQ(games.size(), 1u) << name();
+                EXPECT_NE(games[0].filename().string().find("-2p-"), std::string::npos) << games[0];
+                HeadlessChild replay(side->dir() / "game", {"--replay", games[0].string(), "--game-state", "state.bin"});
+                EXPECT_EQ(replay.wait(60000), 0) << name() << "\n" << replay.err();
+                EXPECT_TRUE(replay.file("state.bin") == hostState) << name() << ": the recorded game replays otherwise";
+            }
         }
         const Side h = sideOf(host->out()), g = sideOf(guest->out());
         ASSERT_TRUE(h.read && g.read) << name() << "\n" << host->out() << guest->out();
