@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fnv_hash.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/random.h"
@@ -117,12 +118,6 @@ void sendInput(bool reliable) {
     if (hash) --s.hashSends;
     buildInputPacket(s.exchange, s.packet.input, hash, newest.frame, newest.hash);
     send(reliable);
-}
-
-uint64_t stateHash(const std::vector<uint8_t>& bytes) {
-    uint64_t hash = 0xCBF29CE484222325u;
-    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3u;
-    return hash;
 }
 
 // For the diagnosis of a desync each machine keeps the session so far, from
@@ -380,7 +375,7 @@ void confirmFrames() {
         const uint32_t f = s.status.confirmed;
         RunFrameRecord& r = frameRecord(f);
         if (f % kHashEvery == 0) {
-            s.ours[s.oursNext++ % kHashesKept] = {f, stateHash(r.snapshot)};
+            s.ours[s.oursNext++ % kHashesKept] = {f, fnvHash(r.snapshot.data(), r.snapshot.size())};
             s.hashSends = kHashSends;
             compareHashes(f);
             if (s.status.phase != OnlinePhase::Playing) return;

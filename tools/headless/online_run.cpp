@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/fnv_hash.h"
 #include "core/screen.h"
 #include "platform/headless.h"
 #include "shell/frame_loop.h"
@@ -67,14 +68,11 @@ void page(const OnlineStatus& status) {
 }  // namespace
 
 uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry (&palette)[256]) {
-    uint64_t hash = 0xCBF29CE484222325u;
-    const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001B3u; };
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) add(pixels[size_t(y) * size_t(pitch) + size_t(x)]);
+    uint64_t hash = kFnvStart;
+    for (int y = 0; y < 480; ++y) hash = fnvHash(pixels + size_t(y) * size_t(pitch), 640, hash);
     for (const plat::PaletteEntry& c : palette) {
-        add(c.red);
-        add(c.green);
-        add(c.blue);
+        const uint8_t rgb[3] = {c.red, c.green, c.blue};
+        hash = fnvHash(rgb, 3, hash);
     }
     return hash;
 }

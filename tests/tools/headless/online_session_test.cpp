@@ -298,8 +298,9 @@ TEST(OnlineSession, GamesThatGoApartStopBothWithTheFrame) {
     const char* said = "the two machines' games went apart at frame 128 (desync); the session is kept in replays/desync-";
     EXPECT_NE(pair.host->err().find(said), std::string::npos) << pair.host->err();
     EXPECT_NE(pair.guest->err().find(said), std::string::npos) << pair.guest->err();
-    // Each kept replay plays alone, and both to one state: they hold the same
-    // input, so what set the games apart was not in it.
+    // Each kept replay plays alone, and both to one state at the frame the
+    // hashes were of: they hold the same input, so what set the games apart
+    // was not in it. (Each holds the frames its machine was sure of.)
     std::vector<std::string> replayed;
     for (const HeadlessChild* side : {pair.host.get(), pair.guest.get()}) {
         std::vector<std::filesystem::path> kept;
@@ -308,7 +309,8 @@ TEST(OnlineSession, GamesThatGoApartStopBothWithTheFrame) {
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_NE(kept[0].filename().string().find(side == pair.host.get() ? "-host.vrxreplay" : "-guest.vrxreplay"),
                   std::string::npos);
-        HeadlessChild replay(side->dir() / "replay", {"--replay", kept[0].string(), "--game-state", "state.bin"});
+        HeadlessChild replay(side->dir() / "replay",
+                             {"--replay", kept[0].string(), "--frames", "128", "--game-state", "state.bin"});
         EXPECT_EQ(replay.wait(30000), 0) << replay.err();
         replayed.push_back(replay.file("state.bin"));
     }
