@@ -92,6 +92,10 @@ struct OnlineOptions {
 };
 
 // Starts waiting on the port (0: any free one); false when it cannot be had.
+// The game as it is when the other joins is the start both play from, at a
+// title: since the program started nothing but the options, keys, hiscore
+// tables, generator and pads may have changed (the guest refuses anything
+// else), so the pages shown meanwhile must leave the game's state alone.
 bool hostOnline(uint16_t port, const OnlineOptions& options);
 // Starts joining; false when the name does not resolve.
 bool joinOnline(const char* host, uint16_t port, const OnlineOptions& options);
@@ -112,7 +116,9 @@ void leaveOnline();
 void endOnlineNotice();
 
 // The recording of a session: the state frame 0 starts from and the messages
-// the window procedure got in each frame both machines had input for.
+// the window procedure got in each frame both machines had input for. Those
+// frames go to the recorder of games too (shell/game_recorder.h), as the
+// local loop hands it its frames, so the games of a session are recorded.
 struct OnlineRecording {
     std::vector<uint8_t> start;
     std::vector<FrameInput> frames;
