@@ -10,7 +10,7 @@ extern char** environ;
 namespace {
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
-    char program[] = VRILLOX_HEADLESS;
+    char program[] = VRILLOX_HEADLESS_PATH;
     char frames[] = "--frames";
     char one[] = "1";
     char* argv[] = {program, frames, one, nullptr};

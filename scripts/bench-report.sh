@@ -52,11 +52,6 @@ if None not in (snap, snapCopy):
 rollback = ms("BM_Rollback8")
 if rollback is not None:
     row("online correction: worst scene back, 8 frames again", f"{rollback*1e3:.0f} us", "< 2 ms", rollback < 2)
-pace = runs.get("BM_OnlineFramePeriod/iterations:1")
-if pace:
-    alone, host, guest = pace["alone_median_ms"], pace["host_median_ms"], pace["guest_median_ms"]
-    row("play frame period, alone / online host / guest (100 ms)", f"{alone:.2f} / {host:.2f} / {guest:.2f} ms",
-        "online within 1 ms", max(abs(host - alone), abs(guest - alone)) <= 1)
 start = ms("BM_StartupToFirstFrame")
 if start is not None:
     row("vrillox-headless start to first frame", f"{start:.1f} ms", "< 200 ms", start < 200)

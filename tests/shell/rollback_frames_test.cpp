@@ -17,6 +17,7 @@
 #include "screens/game_over_page.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
+#include "shell/new_game.h"
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
 #include "tests/screens/test_support.h"
@@ -26,6 +27,7 @@ namespace {
 
 using plat::Message;
 using plat::headless::SoundCall;
+using test_seams::SoundEffects;
 
 // The input each frame gets, as a session would make it.
 std::vector<FrameInput> inputs;
@@ -56,7 +58,7 @@ protected:
         resetRollbackFrames();
         // Stage 1 of a two-player game, its first frame of play about to run.
         seedRandom(77);
-        newGameStatus(2);
+        startNewGame(2);
         GameScreen = SCREEN_BUILD_STAGE;
         FrameInput none;
         simulateFrame(none);
