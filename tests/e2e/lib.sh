@@ -10,6 +10,8 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/vrillox-e2e.XXXXXX")
 E2E_XVFB_PID=
 E2E_GAME_PID=
 E2E_SHOT=0
+# More processes of the script's own (a second X server, a second game).
+E2E_EXTRA_PIDS=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -22,6 +24,8 @@ e2e_finish() {
     ((E2E_FAILURES > 0)) && rc=1
     [[ -n $E2E_GAME_PID ]] && kill "$E2E_GAME_PID" 2>/dev/null
     [[ -n $E2E_XVFB_PID ]] && kill "$E2E_XVFB_PID" 2>/dev/null
+    local pid
+    for pid in "${E2E_EXTRA_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     if ((rc != 0)); then
         local keep="$E2E_KEEP/$E2E_NAME"
         rm -rf "$keep"

@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Online play in two real windows, each on an X server of its own, over
+# loopback: the host's waiting page and Escape; a join where nobody listens;
+# then a host and a joiner that show the host's hiscore tables, start a
+# two-player game with F2 (F1 starts nothing), fly and fire, and end both
+# programs with F6 on one. Both write the hash of the picture of every frame
+# both ran with both machines' input: the two lists must agree frame by frame.
+# Usage: online_test.sh VRILLOX KEEP_DIR
+set -uo pipefail
+game=$1
+E2E_KEEP=$2
+E2E_NAME=online
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+start_x 640x480
+DA=$DISPLAY
+E2E_EXTRA_PIDS+=("$E2E_XVFB_PID")
+start_x 640x480
+DB=$DISPLAY
+
+# ------------------------------------------------------------- pixel rules
+logo_shown() { within "$1" 64 54 480 31 $WHITE 1000; }
+waiting_shown() {
+    # "Online game" in white, "Waiting for the other player to join..." and
+    # "ESCAPE to give up..." in the text colour, the port in white.
+    logo_shown "$1" && within "$1" 58 118 130 20 $WHITE 60 && within "$1" 58 148 380 20 $TEXT 200 &&
+        within "$1" 98 213 330 22 $WHITE 50 && within "$1" 185 438 200 20 $TEXT 100
+}
+connecting_shown() {
+    # "Connecting to" and, below it in white, the host and port.
+    logo_shown "$1" && within "$1" 58 188 150 20 $TEXT 80 && within "$1" 98 213 200 22 $WHITE 50
+}
+title_shown() {
+    logo_shown "$1" && within "$1" 180 350 280 120 $TEXT 800
+}
+intro_shown() {
+    within "$1" 185 226 230 30 $BLUE 200 && within "$1" 64 54 480 31 $WHITE 0 20
+}
+play_shown() {
+    # Both players' status bars and the radar between them.
+    within "$1" 0 10 70 45 $ORANGE 100 && within "$1" 350 10 70 45 $ORANGE 100 &&
+        within "$1" 278 0 70 66 $WHITE 150
+}
+# "Top 10 Fighter:" with the host's long names: text from x 190 on in
+# every row, where the joiner's seven-letter names have ended.
+host_fighters_shown() {
+    within "$1" 88 108 30 222 $TEXT 200 || return 1
+    local row
+    for row in 0 1 2 3 4 5 6 7 8 9; do
+        within "$1" 190 $((128 + 20 * row)) 130 20 $TEXT 40 || return 1
+    done
+}
+
+# ------------------------------------------------------------- helpers
+# launch NAME DISPLAY ARGS...: the game in $E2E_WORK/NAME on that display,
+# its output in out and err there; its process id in PID_NAME.
+launch() {
+    local name=$1 display=$2
+    shift 2
+    mkdir -p "$E2E_WORK/$name"
+    (cd "$E2E_WORK/$name" && DISPLAY=$display exec "$game" "$@" >out 2>err) &
+    printf -v "PID_$name" %s $!
+    E2E_EXTRA_PIDS+=($!)
+}
+# window DISPLAY: waits for the game's window there.
+window() {
+    DISPLAY=$1 timeout 20 xdotool search --sync --onlyvisible --name '^DDX$' 2>/dev/null | head -1
+}
+# ended NAME SECONDS: waits for the game to end; its exit code in RC, or "running".
+ended() {
+    local pid_var=PID_$1 tenth
+    local pid=${!pid_var}
+    for ((tenth = 0; tenth < $2 * 10; ++tenth)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        RC=running
+        return
+    fi
+    RC=0
+    wait "$pid" || RC=$?
+}
+on() {
+    local display=$1
+    shift
+    DISPLAY=$display "$@"
+}
+# A free UDP port of loopback at the moment asked.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# close_box DISPLAY: clicks OK in the message box "Online game" there (the
+# box takes no synthetic key, and its button is at the bottom in the middle).
+close_box() {
+    local id= geometry w h
+    for _ in $(seq 50); do
+        id=$(DISPLAY=$1 xwininfo -root -tree 2>/dev/null | awk '/"Online game"/ {print $1; exit}')
+        [[ -n $id ]] && break
+        sleep 0.1
+    done
+    [[ -n $id ]] || return 1
+    geometry=$(DISPLAY=$1 xwininfo -id "$id")
+    w=$(sed -n 's/.*Width: *//p' <<<"$geometry")
+    h=$(sed -n 's/.*Height: *//p' <<<"$geometry")
+    DISPLAY=$1 xdotool mousemove --window "$id" $((w / 2)) $((h - 25)) click 1 2>/dev/null
+    return 0
+}
+
+# ------------------------------------------------------------- nobody there
+port=$(free_port)
+started=$(date +%s%N)
+launch lonely "$DA" --join "127.0.0.1:$port"
+if [[ -z $(window "$DA") ]]; then
+    fail "joining: no window"
+else
+    DISPLAY=$DA wait_for connecting 4 connecting_shown || fail "joining: no \"Connecting to\" page"
+    for _ in $(seq 110); do
+        grep -q "Cannot join 127.0.0.1:$port" "$E2E_WORK/lonely/err" && break
+        sleep 0.1
+    done
+    took=$((($(date +%s%N) - started) / 1000000))
+    grep -q "Cannot join 127.0.0.1:$port" "$E2E_WORK/lonely/err" ||
+        fail "joining a port where nobody listens: no message within 11 s"
+    ((took <= 10000)) || fail "joining a port where nobody listens: the message took $took ms"
+    DISPLAY=$DA grab unreachable
+    close_box "$DA" || fail "joining a port where nobody listens: no box \"Online game\""
+    ended lonely 10
+    [[ $RC == 1 ]] || fail "joining a port where nobody listens: exit code $RC, expected 1"
+    echo "join where nobody listens: message $took ms after the start"
+fi
+
+# ------------------------------------------------------------- waiting, Escape
+launch waiter "$DA" --host 0
+if [[ -z $(window "$DA") ]]; then
+    fail "hosting: no window"
+else
+    DISPLAY=$DA wait_for waiting 5 waiting_shown || fail "hosting: no waiting page"
+    grep -q "waiting for the other player on UDP port [0-9]" "$E2E_WORK/waiter/out" ||
+        fail "hosting: the port was not printed"
+    on "$DA" hold Escape 0.2
+    ended waiter 5
+    [[ $RC == 0 ]] || fail "Escape on the waiting page: exit code $RC, expected 0"
+fi
+
+# ------------------------------------------------------------- a session
+mkdir -p "$E2E_WORK/host" "$E2E_WORK/guest"
+for place in 0 1 2 3 4 5 6 7 8 9; do record "Host Machine Pilot $place" $((900 - 90 * place)); done \
+    >"$E2E_WORK/host/Hiscore.vrx"
+default_records "Host Team" >>"$E2E_WORK/host/Hiscore.vrx"
+for place in 0 1 2 3 4 5 6 7 8 9; do record "Guest" $((800 - 80 * place)); done >"$E2E_WORK/guest/Hiscore.vrx"
+default_records "Guests" >>"$E2E_WORK/guest/Hiscore.vrx"
+cp "$E2E_WORK/host/Hiscore.vrx" "$E2E_WORK/host.vrx"
+cp "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx"
+
+launch host "$DA" --host 0 --frame-hashes hashes.txt
+[[ -n $(window "$DA") ]] || { fail "session: no host window"; exit 1; }
+port=
+for _ in $(seq 50); do
+    port=$(sed -n 's/.*on UDP port \([0-9]*\).*/\1/p' "$E2E_WORK/host/out")
+    [[ -n $port ]] && break
+    sleep 0.1
+done
+[[ -n $port ]] || { fail "session: the host printed no port"; exit 1; }
+launch guest "$DB" --join "127.0.0.1:$port" --frame-hashes hashes.txt
+[[ -n $(window "$DB") ]] || { fail "session: no guest window"; exit 1; }
+
+DISPLAY=$DA wait_for host-title 10 title_shown || fail "session: the host shows no title"
+DISPLAY=$DB wait_for guest-title 10 title_shown || fail "session: the guest shows no title"
+# The title's fighter table comes after 400 frames, some 12 s: both show the host's.
+DISPLAY=$DA wait_for host-fighters 20 host_fighters_shown || fail "session: the host does not show its own fighters"
+DISPLAY=$DB wait_for guest-fighters 3 host_fighters_shown || fail "session: the guest does not show the host's fighters"
+
+# F1 starts nothing online, from either machine.
+on "$DA" hold F1 0.3
+on "$DB" hold F1 0.3
+sleep 1
+DISPLAY=$DA grab host-after-f1
+title_shown "$SHOT" || fail "session: F1 on the host left the title"
+DISPLAY=$DB grab guest-after-f1
+title_shown "$SHOT" || fail "session: F1 on the guest left the title"
+
+# F2 from the guest starts the two-player game on both.
+on "$DB" hold F2 0.3
+DISPLAY=$DA wait_for host-intro 5 intro_shown || fail "session: F2 on the guest did not start the game on the host"
+DISPLAY=$DB wait_for guest-intro 5 intro_shown || fail "session: F2 on the guest did not start its own game"
+DISPLAY=$DA wait_for host-play 10 play_shown || fail "session: the host does not reach play"
+DISPLAY=$DB wait_for guest-play 5 play_shown || fail "session: the guest does not reach play"
+
+# Each player flies and fires with player one's keys, both at once.
+fly() {
+    xdotool keydown Up keydown Control_L
+    sleep 1.2
+    xdotool keyup Up keydown Left
+    sleep 0.5
+    xdotool keyup Left keydown Up
+    sleep 0.8
+    xdotool keyup Up keyup Control_L keydown Right
+    sleep 0.4
+    xdotool keyup Right
+}
+on "$DA" fly &
+fly_a=$!
+sleep 0.3
+on "$DB" fly &
+wait "$fly_a" $!
+sleep 0.5
+DISPLAY=$DA grab host-flown
+DISPLAY=$DB grab guest-flown
+
+# Escape on the host abandons the game on both; F6 on the guest ends both.
+on "$DA" hold Escape 0.2
+DISPLAY=$DB wait_for guest-title-again 5 title_shown || fail "session: Escape on the host did not bring the guest to the title"
+DISPLAY=$DA wait_for host-title-again 5 title_shown || fail "session: Escape on the host did not bring it to the title"
+on "$DB" hold F6 0.3
+ended guest 10
+[[ $RC == 0 ]] || fail "session: F6 on the guest ended it with exit code $RC, expected 0"
+ended host 10
+[[ $RC == 0 ]] || fail "session: F6 on the guest ended the host with exit code $RC, expected 0"
+
+# The pictures of every frame both had, compared.
+a=$E2E_WORK/host/hashes.txt
+b=$E2E_WORK/guest/hashes.txt
+if [[ -s $a && -s $b ]]; then
+    common=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | wc -l)
+    differ=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | awk '$2 != $4 || $3 != $5' | wc -l)
+    first=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | awk '$2 != $4 || $3 != $5' | sort -n | head -1)
+    played=$(awk '$3 == 1' "$a" | wc -l)
+    echo "frames both had: $common, of them in play: $played, pictures that differ: $differ"
+    ((differ == 0)) || fail "the two machines drew different pictures, first at: $first"
+    ((common >= 800)) || fail "only $common frames in both lists, expected some 1000"
+    ((played >= 100)) || fail "only $played frames of play in the lists"
+    # Frames 0 .. n - 1, each once.
+    [[ $(awk '{print $1}' "$a" | sort -n | awk '$1 != NR - 1' | wc -l) == 0 ]] ||
+        fail "the host's list is not frames 0, 1, 2, ... each once"
+else
+    fail "no frame hashes written (host $(wc -l <"$a" 2>/dev/null), guest $(wc -l <"$b" 2>/dev/null))"
+fi
+
+# No game ended: neither file changed; the guest's was never the one played.
+cmp -s "$E2E_WORK/host/Hiscore.vrx" "$E2E_WORK/host.vrx" || fail "the host's Hiscore.vrx changed without a game over"
+cmp -s "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx" || fail "the guest's Hiscore.vrx changed"
