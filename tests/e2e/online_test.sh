@@ -90,21 +90,9 @@ on() {
 free_port() {
     python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-# close_box DISPLAY: clicks OK in the message box "Online game" there (the
-# box takes no synthetic key, and its button is at the bottom in the middle).
-close_box() {
-    local id= geometry w h
-    for _ in $(seq 50); do
-        id=$(DISPLAY=$1 xwininfo -root -tree 2>/dev/null | awk '/"Online game"/ {print $1; exit}')
-        [[ -n $id ]] && break
-        sleep 0.1
-    done
-    [[ -n $id ]] || return 1
-    geometry=$(DISPLAY=$1 xwininfo -id "$id")
-    w=$(sed -n 's/.*Width: *//p' <<<"$geometry")
-    h=$(sed -n 's/.*Height: *//p' <<<"$geometry")
-    DISPLAY=$1 xdotool mousemove --window "$id" $((w / 2)) $((h - 25)) click 1 2>/dev/null
-    return 0
+# The message box drawn over the game's picture.
+box_shown() {
+    within "$1" 220 200 200 80 $BOX_BODY 2000 && within "$1" 140 150 360 180 $BOX_TITLE 300
 }
 
 # ------------------------------------------------------------- nobody there
@@ -123,8 +111,9 @@ else
     grep -q "Cannot join 127.0.0.1:$port" "$E2E_WORK/lonely/err" ||
         fail "joining a port where nobody listens: no message within 11 s"
     ((took <= 10000)) || fail "joining a port where nobody listens: the message took $took ms"
-    DISPLAY=$DA grab unreachable
-    close_box "$DA" || fail "joining a port where nobody listens: no box \"Online game\""
+    DISPLAY=$DA wait_for unreachable 3 box_shown || fail "joining a port where nobody listens: no box"
+    # The box has the keyboard: Return closes it.
+    on "$DA" xdotool key Return
     ended lonely 10
     [[ $RC == 1 ]] || fail "joining a port where nobody listens: exit code $RC, expected 1"
     echo "join where nobody listens: message $took ms after the start"
