@@ -45,5 +45,6 @@ set_tests_properties(e2e.replay PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
 
 # Two games online over loopback, each in a window of its own X server.
 add_test(NAME e2e.online
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/online_test.sh $<TARGET_FILE:vrillox> ${E2E_KEEP})
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/online_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:vrillox-headless>
+    ${E2E_KEEP})
 set_tests_properties(e2e.online PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)

@@ -5,10 +5,13 @@
 # two-player game with F2 (F1 starts nothing), fly and fire, and end both
 # programs with F6 on one. Both write the hash of the picture of every frame
 # both ran with both machines' input: the two lists must agree frame by frame.
-# Usage: online_test.sh VRILLOX KEEP_DIR
+# Then another version on the other side, named on both, and a guest that
+# vanishes: "Connection lost" on the host, a key, and a local game there.
+# Usage: online_test.sh VRILLOX VRILLOX_HEADLESS KEEP_DIR
 set -uo pipefail
 game=$1
-E2E_KEEP=$2
+headless=$2
+E2E_KEEP=$3
 E2E_NAME=online
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -29,6 +32,10 @@ waiting_shown() {
 connecting_shown() {
     # "Connecting to" and, below it in white, the host and port.
     logo_shown "$1" && within "$1" 58 188 150 20 $TEXT 80 && within "$1" 98 213 200 22 $WHITE 50
+}
+notice_shown() {
+    # A heading in white under "Online game".
+    logo_shown "$1" && within "$1" 58 118 130 20 $WHITE 60 && within "$1" 58 168 400 20 $WHITE 60
 }
 title_shown() {
     logo_shown "$1" && within "$1" 180 350 280 120 $TEXT 800
@@ -85,6 +92,16 @@ on() {
     local display=$1
     shift
     DISPLAY=$display "$@"
+}
+# host_port NAME: the port the game NAME printed it waits on, in PORT.
+host_port() {
+    PORT=
+    for _ in $(seq 50); do
+        PORT=$(sed -n 's/.*on UDP port \([0-9]*\).*/\1/p' "$E2E_WORK/$1/out")
+        [[ -n $PORT ]] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 # A free UDP port of loopback at the moment asked.
 free_port() {
@@ -144,14 +161,8 @@ cp "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx"
 
 launch host "$DA" --host 0 --frame-hashes hashes.txt
 [[ -n $(window "$DA") ]] || { fail "session: no host window"; exit 1; }
-port=
-for _ in $(seq 50); do
-    port=$(sed -n 's/.*on UDP port \([0-9]*\).*/\1/p' "$E2E_WORK/host/out")
-    [[ -n $port ]] && break
-    sleep 0.1
-done
-[[ -n $port ]] || { fail "session: the host printed no port"; exit 1; }
-launch guest "$DB" --join "127.0.0.1:$port" --frame-hashes hashes.txt
+host_port host || { fail "session: the host printed no port"; exit 1; }
+launch guest "$DB" --join "127.0.0.1:$PORT" --frame-hashes hashes.txt
 [[ -n $(window "$DB") ]] || { fail "session: no guest window"; exit 1; }
 
 DISPLAY=$DA wait_for host-title 10 title_shown || fail "session: the host shows no title"
@@ -229,3 +240,81 @@ fi
 # No game ended: neither file changed; the guest's was never the one played.
 cmp -s "$E2E_WORK/host/Hiscore.vrx" "$E2E_WORK/host.vrx" || fail "the host's Hiscore.vrx changed without a game over"
 cmp -s "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx" || fail "the guest's Hiscore.vrx changed"
+
+# ------------------------------------------------------------- another version
+# The window hosts, a headless guest of version 0.9.9 joins; then the other
+# way round. Each side names both versions.
+version=$("$game" --version | cut -d' ' -f2)
+launch newer "$DA" --host 0
+[[ -n $(window "$DA") ]] || fail "versions: no host window"
+if host_port newer; then
+    mkdir -p "$E2E_WORK/older"
+    rc=0
+    (cd "$E2E_WORK/older" && timeout 20 "$headless" --join "127.0.0.1:$PORT" --game-version 0.9.9 >out 2>err) || rc=$?
+    [[ $rc == 1 ]] || fail "versions: the headless guest ended with $rc, expected 1"
+    grep -q "this machine runs version 0.9.9.*the other $version" "$E2E_WORK/older/err" ||
+        fail "versions: the guest said \"$(cat "$E2E_WORK/older/err")\""
+    DISPLAY=$DA wait_for mismatch-host 5 box_shown || fail "versions: no box on the host"
+    grep -q "this machine runs Vrillox $version," "$E2E_WORK/newer/err" &&
+        grep -q "the other machine runs 0.9.9" "$E2E_WORK/newer/err" ||
+        fail "versions: the host said \"$(grep -v ALSA "$E2E_WORK/newer/err")\""
+    on "$DA" xdotool key Return
+    ended newer 5
+    [[ $RC == 1 ]] || fail "versions: the host ended with $RC, expected 1"
+else
+    fail "versions: the host printed no port"
+fi
+mkdir -p "$E2E_WORK/oldhost"
+(cd "$E2E_WORK/oldhost" && exec timeout 30 "$headless" --host 0 --wait 20 --game-version 0.9.9 >out 2>err) &
+oldhost=$!
+E2E_EXTRA_PIDS+=($oldhost)
+port=
+for _ in $(seq 50); do
+    port=$(sed -n 's/.*hosting on port \([0-9]*\).*/\1/p' "$E2E_WORK/oldhost/out")
+    [[ -n $port ]] && break
+    sleep 0.1
+done
+launch newguest "$DA" --join "127.0.0.1:$port"
+[[ -n $(window "$DA") ]] || fail "versions: no guest window"
+DISPLAY=$DA wait_for mismatch-guest 8 box_shown || fail "versions: no box on the guest"
+grep -q "this machine runs Vrillox $version," "$E2E_WORK/newguest/err" &&
+    grep -q "the other machine runs 0.9.9" "$E2E_WORK/newguest/err" ||
+    fail "versions: the guest window said \"$(grep -v ALSA "$E2E_WORK/newguest/err")\""
+on "$DA" xdotool key Return
+ended newguest 5
+[[ $RC == 1 ]] || fail "versions: the guest window ended with $RC, expected 1"
+rc=0
+wait "$oldhost" || rc=$?
+[[ $rc == 1 ]] || fail "versions: the headless host ended with $rc, expected 1"
+grep -q "this machine runs version 0.9.9.*the other $version" "$E2E_WORK/oldhost/err" ||
+    fail "versions: the headless host said \"$(cat "$E2E_WORK/oldhost/err")\""
+
+# ------------------------------------------------------------- connection lost
+launch left "$DA" --host 0
+[[ -n $(window "$DA") ]] || fail "lost: no host window"
+host_port left || fail "lost: the host printed no port"
+launch gone "$DB" --join "127.0.0.1:$PORT"
+[[ -n $(window "$DB") ]] || fail "lost: no guest window"
+DISPLAY=$DA wait_for lost-title 10 title_shown || fail "lost: the host shows no title"
+on "$DB" hold F2 0.3
+DISPLAY=$DA wait_for lost-intro 5 intro_shown || fail "lost: F2 on the guest did not start the game"
+# The guest's machine stops dead: no goodbye.
+kill -KILL "$PID_gone"
+wait "$PID_gone" 2>/dev/null
+gone_at=$SECONDS
+DISPLAY=$DA wait_for lost-notice 8 notice_shown || fail "lost: the host shows no notice"
+echo "connection lost shown $((SECONDS - gone_at)) s after the guest vanished"
+grep -q "Connection lost" "$E2E_WORK/left/err" && fail "lost: the notice went to a box"
+sleep 0.6
+on "$DA" hold space 0.1
+DISPLAY=$DA wait_for lost-local-title 5 title_shown || fail "lost: a key did not bring the host back to a title"
+# The game is the local one again: F1 starts a game for one player.
+on "$DA" hold F1 0.3
+DISPLAY=$DA wait_for lost-local-intro 5 intro_shown || fail "lost: F1 on the host's own title started nothing"
+on "$DA" hold Escape 0.2
+sleep 4
+on "$DA" hold Escape 0.2
+DISPLAY=$DA wait_for lost-local-title-again 5 title_shown || fail "lost: Escape did not lead back to the title"
+on "$DA" hold F6 0.3
+ended left 10
+[[ $RC == 0 ]] || fail "lost: F6 on the host's own title ended it with $RC, expected 0"
