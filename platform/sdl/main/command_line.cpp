@@ -53,6 +53,7 @@ constexpr const char* kHelp =
 static_assert(vx::kDefaultInputDelay == 2 && vx::kNetMaxInputDelay == 8, "the help text names both");
 
 // A text that could not be written is a failure, and says why on stderr.
+
 int print(const char* text, const char* what) {
     errno = 0;
     bool written = std::fputs(text, stdout) >= 0;
