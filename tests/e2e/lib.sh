@@ -70,22 +70,27 @@ start_game() {
     fi
 }
 
-# Waits up to $1 seconds for the game to end; its exit code in E2E_GAME_RC.
-wait_game_end() {
-    local seconds=$1 tenth
-    E2E_GAME_RC=
+# Waits up to $2 seconds for process $1 to end; its exit code in E2E_RC, or
+# "running" when it still runs.
+wait_end() {
+    local pid=$1 seconds=$2 tenth
     for ((tenth = 0; tenth < seconds * 10; ++tenth)); do
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$E2E_GAME_PID" 2>/dev/null; then
-        E2E_GAME_RC=running
+    if kill -0 "$pid" 2>/dev/null; then
+        E2E_RC=running
         return
     fi
-    local rc=0
-    wait "$E2E_GAME_PID" || rc=$?
-    E2E_GAME_PID=
-    E2E_GAME_RC=$rc
+    E2E_RC=0
+    wait "$pid" || E2E_RC=$?
+}
+
+# Waits up to $1 seconds for the game to end; its exit code in E2E_GAME_RC.
+wait_game_end() {
+    wait_end "$E2E_GAME_PID" "$1"
+    E2E_GAME_RC=$E2E_RC
+    [[ $E2E_RC == running ]] || E2E_GAME_PID=
 }
 
 # The window must cover the whole screen: the picture is then 640 x 480

@@ -37,12 +37,6 @@ notice_shown() {
     # A heading in white under "Online game".
     logo_shown "$1" && within "$1" 58 118 130 20 $WHITE 60 && within "$1" 58 168 400 20 $WHITE 60
 }
-title_shown() {
-    logo_shown "$1" && within "$1" 180 350 280 120 $TEXT 800
-}
-intro_shown() {
-    within "$1" 185 226 230 30 $BLUE 200 && within "$1" 64 54 480 31 $WHITE 0 20
-}
 play_shown() {
     # Both players' status bars and the radar between them.
     within "$1" 0 10 70 45 $ORANGE 100 && within "$1" 350 10 70 45 $ORANGE 100 &&
@@ -75,18 +69,9 @@ window() {
 }
 # ended NAME SECONDS: waits for the game to end; its exit code in RC, or "running".
 ended() {
-    local pid_var=PID_$1 tenth
-    local pid=${!pid_var}
-    for ((tenth = 0; tenth < $2 * 10; ++tenth)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        RC=running
-        return
-    fi
-    RC=0
-    wait "$pid" || RC=$?
+    local pid_var=PID_$1
+    wait_end "${!pid_var}" "$2"
+    RC=$E2E_RC
 }
 on() {
     local display=$1
@@ -243,24 +228,32 @@ cmp -s "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx" || fail "the guest's 
 
 # ------------------------------------------------------------- another version
 # The window hosts, a headless guest of version 0.9.9 joins; then the other
-# way round. Each side names both versions.
+# way round. Each side names both versions and ends with exit code 1.
 version=$("$game" --version | cut -d' ' -f2)
+# window_named_versions NAME: the game NAME's box names both; Return closes it.
+window_named_versions() {
+    DISPLAY=$DA wait_for "mismatch-$1" 8 box_shown || fail "versions: no box in $1"
+    grep -q "this machine runs Vrillox $version," "$E2E_WORK/$1/err" &&
+        grep -q "the other machine runs 0.9.9" "$E2E_WORK/$1/err" ||
+        fail "versions: $1 said \"$(grep -v ALSA "$E2E_WORK/$1/err")\""
+    on "$DA" xdotool key Return
+    ended "$1" 5
+    [[ $RC == 1 ]] || fail "versions: $1 ended with $RC, expected 1"
+}
+# headless_named_versions DIR RC: the headless machine that ran in DIR.
+headless_named_versions() {
+    [[ $2 == 1 ]] || fail "versions: the headless machine in $1 ended with $2, expected 1"
+    grep -q "this machine runs version 0.9.9.*the other $version" "$E2E_WORK/$1/err" ||
+        fail "versions: the headless machine in $1 said \"$(cat "$E2E_WORK/$1/err")\""
+}
 launch newer "$DA" --host 0
 [[ -n $(window "$DA") ]] || fail "versions: no host window"
 if host_port newer; then
     mkdir -p "$E2E_WORK/older"
     rc=0
     (cd "$E2E_WORK/older" && timeout 20 "$headless" --join "127.0.0.1:$PORT" --game-version 0.9.9 >out 2>err) || rc=$?
-    [[ $rc == 1 ]] || fail "versions: the headless guest ended with $rc, expected 1"
-    grep -q "this machine runs version 0.9.9.*the other $version" "$E2E_WORK/older/err" ||
-        fail "versions: the guest said \"$(cat "$E2E_WORK/older/err")\""
-    DISPLAY=$DA wait_for mismatch-host 5 box_shown || fail "versions: no box on the host"
-    grep -q "this machine runs Vrillox $version," "$E2E_WORK/newer/err" &&
-        grep -q "the other machine runs 0.9.9" "$E2E_WORK/newer/err" ||
-        fail "versions: the host said \"$(grep -v ALSA "$E2E_WORK/newer/err")\""
-    on "$DA" xdotool key Return
-    ended newer 5
-    [[ $RC == 1 ]] || fail "versions: the host ended with $RC, expected 1"
+    headless_named_versions older $rc
+    window_named_versions newer
 else
     fail "versions: the host printed no port"
 fi
@@ -276,18 +269,10 @@ for _ in $(seq 50); do
 done
 launch newguest "$DA" --join "127.0.0.1:$port"
 [[ -n $(window "$DA") ]] || fail "versions: no guest window"
-DISPLAY=$DA wait_for mismatch-guest 8 box_shown || fail "versions: no box on the guest"
-grep -q "this machine runs Vrillox $version," "$E2E_WORK/newguest/err" &&
-    grep -q "the other machine runs 0.9.9" "$E2E_WORK/newguest/err" ||
-    fail "versions: the guest window said \"$(grep -v ALSA "$E2E_WORK/newguest/err")\""
-on "$DA" xdotool key Return
-ended newguest 5
-[[ $RC == 1 ]] || fail "versions: the guest window ended with $RC, expected 1"
+window_named_versions newguest
 rc=0
 wait "$oldhost" || rc=$?
-[[ $rc == 1 ]] || fail "versions: the headless host ended with $rc, expected 1"
-grep -q "this machine runs version 0.9.9.*the other $version" "$E2E_WORK/oldhost/err" ||
-    fail "versions: the headless host said \"$(cat "$E2E_WORK/oldhost/err")\""
+headless_named_versions oldhost $rc
 
 # ------------------------------------------------------------- connection lost
 launch left "$DA" --host 0
