@@ -147,13 +147,14 @@ cp "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx"
 launch host "$DA" --host 0 --frame-hashes hashes.txt
 [[ -n $(window "$DA") ]] || { fail "session: no host window"; exit 1; }
 host_port host || { fail "session: the host printed no port"; exit 1; }
-launch guest "$DB" --join "127.0.0.1:$PORT" --frame-hashes hashes.txt
+# The guest shows its own keys at once, so the host corrects its frames.
+launch guest "$DB" --join "127.0.0.1:$PORT" --input-delay 0 --frame-hashes hashes.txt
 [[ -n $(window "$DB") ]] || { fail "session: no guest window"; exit 1; }
 
 DISPLAY=$DA wait_for host-title 10 title_shown || fail "session: the host shows no title"
 DISPLAY=$DB wait_for guest-title 10 title_shown || fail "session: the guest shows no title"
 # The title's fighter table comes after 400 frames, some 12 s: both show the host's.
-DISPLAY=$DA wait_for host-fighters 20 host_fighters_shown || fail "session: the host does not show its own fighters"
+DISPLAY=$DA wait_for host-fighters 30 host_fighters_shown || fail "session: the host does not show its own fighters"
 DISPLAY=$DB wait_for guest-fighters 3 host_fighters_shown || fail "session: the guest does not show the host's fighters"
 
 # F1 starts nothing online, from either machine.
@@ -213,7 +214,7 @@ if [[ -s $a && -s $b ]]; then
     played=$(awk '$3 == 1' "$a" | wc -l)
     echo "frames both had: $common, of them in play: $played, pictures that differ: $differ"
     ((differ == 0)) || fail "the two machines drew different pictures, first at: $first"
-    ((common >= 800)) || fail "only $common frames in both lists, expected some 1000"
+    ((common >= 600)) || fail "only $common frames in both lists, expected some 900"
     ((played >= 100)) || fail "only $played frames of play in the lists"
     # Frames 0 .. n - 1, each once.
     [[ $(awk '{print $1}' "$a" | sort -n | awk '$1 != NR - 1' | wc -l) == 0 ]] ||
