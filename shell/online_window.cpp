@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "screens/online_pages.h"
 #include "shell/frame_loop.h"
+#include "shell/game_recorder.h"
 #include "shell/game_state.h"
 #include "shell/online_session.h"
 #include "view/starfield.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kPagePeriodMs = 31;
 // A notice takes no key in its first half second: a key held or hammered in
 // play when the connection went must not dismiss what the player has not read.
 constexpr uint32_t kNoticeDeafMs = 500;
+constexpr const char* kKeptIn = "the session is kept in ";
 
 OnlineWindow& side = onlineWindow;
 
@@ -108,11 +110,16 @@ void drawFailure(const OnlineStatus& status) {
         lines[1] = status.hosting ? "Your hiscores are kept." : "Your own hiscores were not touched.";
         notice.footer = "Press a key to go back to the title...";
         break;
-    case OnlinePhase::Desync:
+    case OnlinePhase::Desync: {
         notice.heading = "The two games went apart (desync)";
         lines[0] = "Both machines stopped at frame " + std::to_string(status.desyncFrame) + ".";
+        // The session says where it kept its replay for the diagnosis.
+        const char* kept = std::strstr(status.message, kKeptIn);
+        lines[2] = kept ? "The session so far is kept in" : "The session could not be kept as a replay.";
+        if (kept) lines[3] = kept + std::strlen(kKeptIn);
         notice.footer = "Press a key to go back to the title...";
         break;
+    }
     default:
         notice.heading = "The online game cannot start";
         lines[0] = status.message;
@@ -203,7 +210,7 @@ bool startOnlineWindow(const OnlineStart& start) {
     std::snprintf(side.host, sizeof side.host, "%s", start.host ? start.host : "");
     OnlineOptions options;
     if (start.inputDelay >= 0) options.inputDelay = uint32_t(start.inputDelay);
-    options.gameVersion = start.version;
+    options.gameVersion = gameVersion();
     options.writesHiscores = start.hosting;
     options.page = onPage;
     options.pageMessage = onPageMessage;

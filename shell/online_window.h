@@ -17,7 +17,6 @@ struct OnlineStart {
     const char* host;     // joining: the machine, a name or a dotted IPv4 address
     uint16_t port;        // hosting: 0 takes any free port
     int32_t inputDelay;   // frames; below 0 the session's default
-    const char* version;  // this program's version, which the other must run too
     // Test aid: every frame both machines ran with both inputs, with the hash
     // of its picture and the screen after it, as lines "FRAME HASH SCREEN"
     // (nullptr: none written).

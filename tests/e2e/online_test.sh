@@ -5,8 +5,10 @@
 # two-player game with F2 (F1 starts nothing), fly and fire, and end both
 # programs with F6 on one. Both write the hash of the picture of every frame
 # both ran with both machines' input: the two lists must agree frame by frame.
-# Then another version on the other side, named on both, and a guest that
-# vanishes: "Connection lost" on the host, a key, and a local game there.
+# Then another version on the other side, named on both; a guest that
+# vanishes: "Connection lost" on the host, a key, and a local game there; a
+# headless guest whose game is set apart on purpose: both say "desync", and
+# the host keeps the session's recording.
 # Usage: online_test.sh VRILLOX VRILLOX_HEADLESS KEEP_DIR
 set -uo pipefail
 game=$1
@@ -223,6 +225,29 @@ else
     fail "no frame hashes written (host $(wc -l <"$a" 2>/dev/null), guest $(wc -l <"$b" 2>/dev/null))"
 fi
 
+# Each machine recorded the game; played offline, both recordings end in one
+# state, and a frame of play shows the picture the windows logged for it.
+check_recording() {
+    local side=$1 frame=$2 hash=$3 recordings
+    recordings=("$E2E_WORK/$side"/replays/*-2p-*.vrxreplay)
+    if [[ ${#recordings[@]} != 1 || ! -s ${recordings[0]} ]]; then
+        fail "$side: expected one recording of a game for two in replays/, found: $(ls "$E2E_WORK/$side/replays" 2>&1)"
+        return
+    fi
+    (cd "$E2E_WORK/$side" && "$headless" --replay "${recordings[0]}" --hash "$frame" --state replayed.json \
+        --game-state replayed.bin >/dev/null 2>replayed.err) || fail "$side: its recording does not play offline"
+    grep -q "\"$frame\": \"$hash\"" "$E2E_WORK/$side/replayed.json" ||
+        fail "$side: frame $frame of the recording is not the picture the windows showed ($hash)"
+}
+if [[ -s $a && -s $b ]]; then
+    read -r frame hash _ < <(awk '$3 == 1' "$b" | sed -n '50p')
+    check_recording host "$frame" "$hash"
+    check_recording guest "$frame" "$hash"
+    cmp -s "$E2E_WORK/host/replayed.bin" "$E2E_WORK/guest/replayed.bin" ||
+        fail "the two recordings played offline end in different states"
+    echo "both recordings play offline to one state; frame $frame has the picture $hash"
+fi
+
 # No game ended: neither file changed; the guest's was never the one played.
 cmp -s "$E2E_WORK/host/Hiscore.vrx" "$E2E_WORK/host.vrx" || fail "the host's Hiscore.vrx changed without a game over"
 cmp -s "$E2E_WORK/guest/Hiscore.vrx" "$E2E_WORK/guest.vrx" || fail "the guest's Hiscore.vrx changed"
@@ -275,6 +300,32 @@ rc=0
 wait "$oldhost" || rc=$?
 headless_named_versions oldhost $rc
 
+# ------------------------------------------------------------- desync
+launch apart "$DA" --host 0
+[[ -n $(window "$DA") ]] || fail "desync: no host window"
+if host_port apart; then
+    mkdir -p "$E2E_WORK/altered"
+    rc=0
+    # Its game goes apart before frame 100; the hashes of frame 128 tell; it
+    # then goes on alone to its frame 200.
+    (cd "$E2E_WORK/altered" && timeout 30 "$headless" --join "127.0.0.1:$PORT" --frames 200 --alter-state 100 \
+        >out 2>err) || rc=$?
+    [[ $rc == 4 ]] || fail "desync: the headless guest ended with $rc, expected 4"
+    grep -q "went apart at frame 128 (desync)" "$E2E_WORK/altered/err" ||
+        fail "desync: the guest said \"$(cat "$E2E_WORK/altered/err")\""
+    DISPLAY=$DA wait_for desync-notice 5 notice_shown || fail "desync: the host shows no notice"
+    ls "$E2E_WORK/apart"/replays/desync-*-host.vrxreplay >/dev/null 2>&1 ||
+        fail "desync: the host kept no recording of the session"
+    sleep 0.6
+    on "$DA" hold space 0.1
+    DISPLAY=$DA wait_for desync-local-title 5 title_shown || fail "desync: a key did not bring the host to a title"
+    on "$DA" hold F6 0.3
+    ended apart 10
+    [[ $RC == 0 ]] || fail "desync: F6 on the host's own title ended it with $RC, expected 0"
+else
+    fail "desync: the host printed no port"
+fi
+
 # ------------------------------------------------------------- connection lost
 launch left "$DA" --host 0
 [[ -n $(window "$DA") ]] || fail "lost: no host window"
@@ -282,6 +333,7 @@ host_port left || fail "lost: the host printed no port"
 launch gone "$DB" --join "127.0.0.1:$PORT"
 [[ -n $(window "$DB") ]] || fail "lost: no guest window"
 DISPLAY=$DA wait_for lost-title 10 title_shown || fail "lost: the host shows no title"
+DISPLAY=$DB wait_for lost-guest-title 10 title_shown || fail "lost: the guest shows no title"
 on "$DB" hold F2 0.3
 DISPLAY=$DA wait_for lost-intro 5 intro_shown || fail "lost: F2 on the guest did not start the game"
 # The guest's machine stops dead: no goodbye.
@@ -294,6 +346,8 @@ grep -q "Connection lost" "$E2E_WORK/left/err" && fail "lost: the notice went to
 sleep 0.6
 on "$DA" hold space 0.1
 DISPLAY=$DA wait_for lost-local-title 5 title_shown || fail "lost: a key did not bring the host back to a title"
+# The game cut short is recorded as the title comes.
+ls "$E2E_WORK/left"/replays/*-2p-*.vrxreplay >/dev/null 2>&1 || fail "lost: the host wrote no recording of the game"
 # The game is the local one again: F1 starts a game for one player.
 on "$DA" hold F1 0.3
 DISPLAY=$DA wait_for lost-local-intro 5 intro_shown || fail "lost: F1 on the host's own title started nothing"

@@ -50,10 +50,10 @@ int exitCodePosted() {
 
 class OnlineWindowTest : public testing::DisplayTest {
 protected:
-    static OnlineStart hosting() { return {true, nullptr, 0, -1, "1.0.0", nullptr}; }
+    static OnlineStart hosting() { return {true, nullptr, 0, -1, nullptr}; }
     // Joins a port of loopback where nobody is asked to listen; the tests
     // below put the session in the phase they look at.
-    static OnlineStart joining() { return {false, "127.0.0.1", 9, -1, "1.0.0", nullptr}; }
+    static OnlineStart joining() { return {false, "127.0.0.1", 9, -1, nullptr}; }
     static void enter(OnlinePhase phase, const char* message) {
         onlineSession.status.phase = phase;
         std::snprintf(onlineSession.status.message, sizeof onlineSession.status.message, "%s", message);
@@ -146,10 +146,16 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
         ASSERT_TRUE(InitDisplay());
         SelectDrawTarget(1);
         ASSERT_TRUE(startOnlineWindow(joining()));
-        enter(phase, "connection lost");
+        enter(phase, phase == OnlinePhase::Lost ? "connection lost"
+                                                 : "the two machines' games went apart at frame 4096 (desync); "
+                                                   "the session is kept in replays/desync-20000101-000000-guest.vrxreplay");
         onlineSession.status.desyncFrame = 4096;
         onlineTurn();
         EXPECT_GT(presentedInk(58, 168, 300, 188).white, 40) << "the heading";
+        // The desync notice says where the session is kept.
+        const int32_t keptInk = presentedInk(58, 276, 580, 296).any;
+        if (phase == OnlinePhase::Desync) EXPECT_GT(keptInk, 200);
+        else EXPECT_EQ(keptInk, 0);
         EXPECT_GT(presentedInk(58, 438, 400, 458).any, 100) << "\"Press a key to go back to the title...\"";
         // A key held from play, and one pressed at once, are not read as an answer.
         onlineMessage(keyDown(plat::VK_UP));

@@ -9,8 +9,7 @@ int main(int argc, char** argv) {
     if (line.exitCode >= 0) return line.exitCode;
     if (line.replay) return vx::watchReplay(line.replay);
     if (line.host || line.join) {
-        const vx::OnlineStart start{line.host,       line.joinHost,       line.port,
-                                    line.inputDelay, VRILLOX_VERSION,     line.frameHashes};
+        const vx::OnlineStart start{line.host, line.joinHost, line.port, line.inputDelay, line.frameHashes};
         if (!vx::startOnlineWindow(start)) return 1;
     }
     return vx::runProgram();
