@@ -152,10 +152,11 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
         onlineSession.status.desyncFrame = 4096;
         onlineTurn();
         EXPECT_GT(presentedInk(58, 168, 300, 188).white, 40) << "the heading";
-        // The desync notice says where the session is kept.
+        // The desync notice says where the session is kept; elsewhere there
+        // at most a star or two.
         const int32_t keptInk = presentedInk(58, 276, 580, 296).any;
         if (phase == OnlinePhase::Desync) EXPECT_GT(keptInk, 200);
-        else EXPECT_EQ(keptInk, 0);
+        else EXPECT_LT(keptInk, 20);
         EXPECT_GT(presentedInk(58, 438, 400, 458).any, 100) << "\"Press a key to go back to the title...\"";
         // A key held from play, and one pressed at once, are not read as an answer.
         onlineMessage(keyDown(plat::VK_UP));
