@@ -127,7 +127,7 @@ bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn
     return true;
 }
 
-void QuitProgram() {
+void QuitProgram(int exitCode) {
     if (quitHeld) {
         quitAsked = true;
         return;
@@ -141,7 +141,7 @@ void QuitProgram() {
     plat::releaseJoystick(1);
     plat::showCursor(true);
     ReleaseSound();
-    plat::postQuitMessage(0);
+    plat::postQuitMessage(exitCode);
 }
 
 bool programQuitting() { return quitting; }

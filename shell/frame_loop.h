@@ -29,7 +29,8 @@ struct FrameInput;
 // With `sounds` the frame's effects do play: a frame run once, but not shown,
 // as when a replay runs fast.
 bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn) = nullptr, bool sounds = false);
-void QuitProgram();
+// Releases the devices and ends the program with the exit code.
+void QuitProgram(int exitCode = 0);
 // True once QuitProgram has run: no further frame may run.
 bool programQuitting();
 // The pacing values and the quit flag back to their start.

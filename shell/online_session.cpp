@@ -440,6 +440,7 @@ void runNewest() {
     const uint32_t frame = s.status.frame;
     runNewestFrame(frame, frameMessages, holdMs());
     s.status.frame = frame + 1;
+    if (s.options.shown && !quitting) s.options.shown(frame);
     // A packet every other frame; at once for a frame with messages, the
     // only ones a prediction can miss.
     if (s.status.frame % 2 == 0 || own.count > 0) sendInput(false);

@@ -84,6 +84,8 @@ struct OnlineOptions {
     // Sees the picture of each frame run again after a correction (the newest
     // frame is presented as in the local game).
     void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;
+    // Called once the newest frame is presented, its picture on the primary.
+    void (*shown)(uint32_t frame) = nullptr;
     // Called on every turn in which no frame of the game runs (waiting, a
     // failure's notice, the end), and handed the local messages meanwhile:
     // the pages of online play live there.

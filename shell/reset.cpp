@@ -19,6 +19,7 @@
 #include "shell/game_frame.h"
 #include "shell/game_recorder.h"
 #include "shell/online_session.h"
+#include "shell/online_window.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -57,6 +58,7 @@ void resetAllState() {
     resetFrameLoopState();
     resetGameRecorderState();
     resetOnlineState();
+    resetOnlineWindowState();
     seedRandom(1);
 }
 

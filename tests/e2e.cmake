@@ -42,3 +42,9 @@ add_test(NAME e2e.replay
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/replay_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:vrillox-headless>
     $<TARGET_FILE:foundation-close-window> ${E2E_KEEP})
 set_tests_properties(e2e.replay PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
+
+# Two games online over loopback, each in a window of its own X server.
+add_test(NAME e2e.online
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/online_test.sh $<TARGET_FILE:vrillox> $<TARGET_FILE:vrillox-headless>
+    ${E2E_KEEP})
+set_tests_properties(e2e.online PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --help and --version print to stdout and exit 0 without opening a window;
-# --replay needs a file it can play; every other argument is ignored.
+# --replay needs a file it can play; --host, --join and --input-delay need
+# good values; every other argument is ignored.
 set -euo pipefail
 game=$1
 version=$2
@@ -34,7 +35,7 @@ done
 
 # The help text names the options, the hiscore file and the recordings.
 env -u DISPLAY "$game" --help >"$work/out"
-for word in --help --version --replay Hiscore.vrx replays/; do
+for word in --help --version --replay --host --join --input-delay 27183 Hiscore.vrx replays/; do
     grep -qF -- "$word" "$work/out" || fail "--help does not mention $word"
 done
 [[ $(wc -l <"$work/out") -gt 5 ]] || fail "--help text is too short"
@@ -72,6 +73,50 @@ rc=0
 env -u DISPLAY "$game" --replay >"$work/out" 2>"$work/err" || rc=$?
 [[ $rc == 2 ]] || fail "vrillox --replay without a file exited $rc, expected 2"
 grep -q -- "--replay FILE" "$work/err" || fail "vrillox --replay without a file said '$(cat "$work/err")'"
+
+# Online options with a missing or bad value: a message on stderr naming
+# what is wrong and exit code 2, before any window opens.
+# args | words the message must hold
+bad=(
+    "--host 65536|the port must be a number from 0 to 65535"
+    "--host -1|the port must be a number from 0 to 65535"
+    "--host 27x|the port must be a number from 0 to 65535"
+    "--join|--join needs the machine to join"
+    "--join --host|--join needs the machine to join"
+    "--join :27183|no machine named"
+    "--join 127.0.0.1:0|the port must be a number from 1 to 65535"
+    "--join 127.0.0.1:65536|the port must be a number from 1 to 65535"
+    "--join 127.0.0.1:|the port must be a number from 1 to 65535"
+    "--join ::1|IPv6 addresses cannot be joined yet"
+    "--join [::1]:27183|IPv6 addresses cannot be joined yet"
+    "--join $(printf 'h%.0s' {1..256})|longer than 255 characters"
+    "--host --join 127.0.0.1|give one --host or one --join"
+    "--join 127.0.0.1 --host 5000|give one --host or one --join"
+    "--host --host|give one --host or one --join"
+    "--input-delay 1|--input-delay is for an online game"
+    "--host --input-delay 9|--input-delay needs a number of frames from 0 to 8"
+    "--host --input-delay|--input-delay needs a number of frames from 0 to 8"
+    "--join 127.0.0.1 --input-delay -1|--input-delay needs a number of frames from 0 to 8"
+    "--replay x.vrxreplay --host|--replay plays a recording here alone"
+    "--join 127.0.0.1 --replay x.vrxreplay|--replay plays a recording here alone"
+)
+for entry in "${bad[@]}"; do
+    IFS='|' read -r args words <<<"$entry"
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "$game" $args >"$work/out" 2>"$work/err" || rc=$?
+    [[ $rc == 2 ]] || fail "vrillox $args exited $rc, expected 2"
+    grep -qF -- "$words" "$work/err" || fail "vrillox $args said '$(cat "$work/err")', not '$words'"
+    [[ ! -s $work/out ]] || fail "vrillox $args wrote to stdout: $(cat "$work/out")"
+done
+
+# Good online options go on to open the window, which fails here without a
+# display: exit code 1, not 2.
+for args in "--host" "--host 0" "--host 27183 --input-delay 2" "--join localhost" \
+    "--join 127.0.0.1:5000 --input-delay 0" "--input-delay 8 --join localhost:27183"; do
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$game" $args >"$work/out" 2>"$work/err" || rc=$?
+    [[ $rc == 1 ]] || fail "vrillox $args without a display exited $rc, expected 1"
+done
 
 ((failures == 0)) || exit 1
 echo "command line: all cases pass"

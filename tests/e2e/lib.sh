@@ -10,6 +10,8 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/vrillox-e2e.XXXXXX")
 E2E_XVFB_PID=
 E2E_GAME_PID=
 E2E_SHOT=0
+# More processes of the script's own (a second X server, a second game).
+E2E_EXTRA_PIDS=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -22,6 +24,8 @@ e2e_finish() {
     ((E2E_FAILURES > 0)) && rc=1
     [[ -n $E2E_GAME_PID ]] && kill "$E2E_GAME_PID" 2>/dev/null
     [[ -n $E2E_XVFB_PID ]] && kill "$E2E_XVFB_PID" 2>/dev/null
+    local pid
+    for pid in "${E2E_EXTRA_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     if ((rc != 0)); then
         local keep="$E2E_KEEP/$E2E_NAME"
         rm -rf "$keep"
@@ -66,22 +70,27 @@ start_game() {
     fi
 }
 
-# Waits up to $1 seconds for the game to end; its exit code in E2E_GAME_RC.
-wait_game_end() {
-    local seconds=$1 tenth
-    E2E_GAME_RC=
+# Waits up to $2 seconds for process $1 to end; its exit code in E2E_RC, or
+# "running" when it still runs.
+wait_end() {
+    local pid=$1 seconds=$2 tenth
     for ((tenth = 0; tenth < seconds * 10; ++tenth)); do
-        kill -0 "$E2E_GAME_PID" 2>/dev/null || break
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$E2E_GAME_PID" 2>/dev/null; then
-        E2E_GAME_RC=running
+    if kill -0 "$pid" 2>/dev/null; then
+        E2E_RC=running
         return
     fi
-    local rc=0
-    wait "$E2E_GAME_PID" || rc=$?
-    E2E_GAME_PID=
-    E2E_GAME_RC=$rc
+    E2E_RC=0
+    wait "$pid" || E2E_RC=$?
+}
+
+# Waits up to $1 seconds for the game to end; its exit code in E2E_GAME_RC.
+wait_game_end() {
+    wait_end "$E2E_GAME_PID" "$1"
+    E2E_GAME_RC=$E2E_RC
+    [[ $E2E_RC == running ]] || E2E_GAME_PID=
 }
 
 # The window must cover the whole screen: the picture is then 640 x 480

@@ -14,6 +14,7 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "core/screen.h"
+#include "display/picture_hash.h"
 #include "net/packets.h"
 #include "platform/headless.h"
 #include "shell/entry.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/fnv_hash.h"
 #include "core/screen.h"
+#include "display/picture_hash.h"
 #include "platform/headless.h"
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
@@ -35,13 +35,7 @@ Periods periods;
 // the one of its last run, which is the one both machines agree on.
 void pictureOfRerun(uint32_t frame, plat::Surface* drawn) {
     if (std::find(hashes.frames.begin(), hashes.frames.end(), frame) == hashes.frames.end()) return;
-    uint8_t* pixels = nullptr;
-    int32_t pitch = 0;
-    if (plat::lock(drawn, &pixels, &pitch) != plat::Result::Ok) return;
-    plat::PaletteEntry palette[256];
-    plat::getPalette(palette);
-    const uint64_t hash = pictureHash(pixels, pitch, palette);
-    plat::unlock(drawn);
+    const uint64_t hash = surfaceHash(drawn);
     for (FrameHash& h : *hashes.out)
         if (h.frame == frame) {
             h.hash = hash;
@@ -66,16 +60,6 @@ void page(const OnlineStatus& status) {
 }
 
 }  // namespace
-
-uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry (&palette)[256]) {
-    uint64_t hash = kFnvStart;
-    for (int y = 0; y < 480; ++y) hash = fnvHash(pixels + size_t(y) * size_t(pitch), 640, hash);
-    for (const plat::PaletteEntry& c : palette) {
-        const uint8_t rgb[3] = {c.red, c.green, c.blue};
-        hash = fnvHash(rgb, 3, hash);
-    }
-    return hash;
-}
 
 void setFramePeriodSpeed(double speed) { periods.speed = speed; }
 

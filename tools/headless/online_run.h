@@ -50,8 +50,5 @@ std::string recordingDifference();
 
 // The whole state as a snapshot holds it, byte for byte.
 bool writeGameState(const char* path);
-// The FNV-1a 64 hash of a picture's indices, then of the red, green and blue
-// of the palette it is shown through.
-uint64_t pictureHash(const uint8_t* pixels, int pitch, const plat::PaletteEntry (&palette)[256]);
 
 }  // namespace vx

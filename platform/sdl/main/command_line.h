@@ -1,6 +1,8 @@
-// The options a desktop program is expected to answer, and the recording to
-// watch; every other argument is ignored.
+// The options a desktop program is expected to answer, the recording to
+// watch, and the two that start an online game; every other argument is ignored.
 #pragma once
+
+#include <cstdint>
 
 namespace plat {
 
@@ -9,12 +11,25 @@ struct CommandLine {
     int exitCode = -1;
     // --replay FILE: watch that recording instead of playing.
     const char* replay = nullptr;
+    // --host [PORT]: wait for the other player on that port.
+    bool host = false;
+    // --join HOST[:PORT]: joinHost is the machine to join, without its port.
+    bool join = false;
+    char joinHost[256] = {};
+    // Of --host or --join: the default when none is given.
+    uint16_t port = 0;
+    // --input-delay D; -1 when not given.
+    int inputDelay = -1;
+    // --frame-hashes FILE, a test aid of online games.
+    const char* frameHashes = nullptr;
 };
 
 // --help or --version anywhere (the first of them given wins) prints its text
 // and answers 0, or 1 when the text could not be written (stderr then says
-// why). Otherwise the first --replay names the recording; without a file
-// after it the answer is 2, with a message on stderr.
+// why). Otherwise --replay, --host, --join, --input-delay and --frame-hashes
+// are read; a missing or bad value, --replay with an online option, both of
+// --host and --join, or one of the last two without either answer 2 with a
+// message on stderr.
 CommandLine handleCommandLine(int argc, char** argv);
 
 }  // namespace plat

@@ -1,0 +1,83 @@
+#include "screens/online_pages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "screens/page_text.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int32_t kLeft = 60;
+// Characters of a line that the page holds right of kLeft; a longer name
+// (a host name may have 255) is cut and ends in "...".
+constexpr size_t kLineRoom = 50;
+
+void fittedText(int32_t x, int32_t y, const char* text, bool white) {
+    char line[kLineRoom + 1];
+    const size_t n = std::strlen(text);
+    if (n <= kLineRoom) {
+        std::memcpy(line, text, n + 1);
+    } else {
+        std::memcpy(line, text, kLineRoom - 3);
+        std::memcpy(line + kLineRoom - 3, "...", 4);
+    }
+    if (white)
+        highlightText(x, y, line, int32_t(std::strlen(line)));
+    else
+        pageText(x, y, line);
+}
+
+}  // namespace
+
+void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port) {
+    beginPage(true);
+    highlightText(kLeft, 120, "Online game", 11);
+    pageText(kLeft, 150, "Waiting for the other player to join...");
+    char line[64];
+    if (count > 0) {
+        pageText(kLeft, 190, "This machine's addresses:");
+        constexpr int32_t kShown = 5;
+        std::snprintf(line, sizeof line, "port %u", unsigned(port));
+        for (int32_t i = 0; i < count && i < kShown; ++i) {
+            fittedText(kLeft + 40, 215 + 22 * i, addresses[i], true);
+            fittedText(kLeft + 220, 215 + 22 * i, line, true);
+        }
+    } else {
+        pageText(kLeft, 190, "This machine has no network address but itself.");
+        std::snprintf(line, sizeof line, "Port %u", unsigned(port));
+        fittedText(kLeft + 40, 215, line, true);
+    }
+    pageText(kLeft, 345, "The other player starts: vrillox --join ADDRESS");
+    pageText(kLeft, 370, "Across the internet, a router in between must");
+    pageText(kLeft, 390, "forward this UDP port to this machine.");
+    pageText(190, 440, "ESCAPE to give up...");
+    endPage();
+}
+
+void joinConnectingPage(const char* host, uint16_t port, int32_t ticks) {
+    beginPage(true);
+    highlightText(kLeft, 120, "Online game", 11);
+    char line[320];
+    std::snprintf(line, sizeof line, "%s:%u", host, unsigned(port));
+    pageText(kLeft, 190, "Connecting to");
+    fittedText(kLeft + 40, 215, line, true);
+    // A dot more every half second, up to five.
+    static const char kWaiting[] = "Waiting for an answer.....";
+    pageText(kLeft, 260, kWaiting, int32_t(sizeof kWaiting - 6) + ticks / 16 % 6);
+    pageText(190, 440, "ESCAPE to give up...");
+    endPage();
+}
+
+void onlineNoticePage(const OnlineNotice& notice) {
+    beginPage(true);
+    highlightText(kLeft, 120, "Online game", 11);
+    fittedText(kLeft, 170, notice.heading, true);
+    for (int32_t i = 0; i < 5; ++i)
+        if (notice.lines[i]) fittedText(kLeft, 210 + 22 * i, notice.lines[i], false);
+    if (notice.footer) fittedText(kLeft, 440, notice.footer, false);
+    endPage();
+}
+
+}  // namespace vx

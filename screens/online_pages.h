@@ -1,0 +1,25 @@
+// The pages of an online game outside its frames: the host waiting for the
+// other player, the joiner connecting, and the notices that end a session.
+// They draw over the page backdrop and run no rule of the game.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+// This machine's IPv4 addresses (count of them; none is said so) and the port
+// the other player joins.
+void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port);
+// `ticks` counts the page's frames, so the player sees it is still trying.
+void joinConnectingPage(const char* host, uint16_t port, int32_t ticks);
+
+// A heading in white, up to five lines, and at the bottom what the player
+// does next.
+struct OnlineNotice {
+    const char* heading;
+    const char* lines[5];
+    const char* footer;
+};
+void onlineNoticePage(const OnlineNotice& notice);
+
+}  // namespace vx
