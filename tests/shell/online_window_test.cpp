@@ -11,6 +11,7 @@
 #include "shell/frame_loop.h"
 #include "shell/game_state.h"
 #include "shell/online_session.h"
+#include "shell/window_proc.h"
 #include "tests/display/test_support.h"
 
 namespace vx {
@@ -121,7 +122,7 @@ TEST_F(OnlineWindowTest, AFailureBeforeTheGameShowsItsNoticeThenABoxAndEndsWithO
         SCOPED_TRACE(f.message);
         plat::headless::reset();
         resetAllState();
-        ASSERT_TRUE(InitDisplay());
+        ASSERT_TRUE(InitDisplay(WindowProc));
         SelectDrawTarget(1);
         ASSERT_TRUE(startOnlineWindow(joining()));
         enter(f.phase, f.message);
@@ -143,7 +144,7 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
     for (OnlinePhase phase : {OnlinePhase::Lost, OnlinePhase::Desync}) {
         plat::headless::reset();
         resetAllState();
-        ASSERT_TRUE(InitDisplay());
+        ASSERT_TRUE(InitDisplay(WindowProc));
         SelectDrawTarget(1);
         ASSERT_TRUE(startOnlineWindow(joining()));
         enter(phase, phase == OnlinePhase::Lost ? "connection lost"
