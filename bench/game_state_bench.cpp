@@ -11,10 +11,10 @@
 #include "actors/shots.h"
 #include "core/game_status.h"
 #include "core/random.h"
-#include "shell/game_state.h"
-#include "shell/new_game.h"
+#include "frames/game_state.h"
+#include "frames/new_game.h"
 #include "shell/reset.h"
-#include "shell/stage_build.h"
+#include "frames/stage_build.h"
 #include "world/tile_map.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "platform/headless.h"
 #include "screens/title_page.h"
 #include "shell/reset.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "display/display.h"
 #include "hiscore/hiscores.h"
 #include "platform/platform.h"
-#include "shell/frame_input.h"
-#include "shell/frame_loop.h"
-#include "shell/game_recorder.h"
-#include "shell/online_session.h"
-#include "shell/window_proc.h"
+#include "frames/frame_input.h"
+#include "frames/frame_loop.h"
+#include "recordings/game_recorder.h"
+#include "online/online_session.h"
+#include "frames/window_proc.h"
 #include "sound/sound_effects.h"
 
 namespace vx {

@@ -11,9 +11,9 @@
 #include "display/palette.h"
 #include "platform/headless.h"
 #include "shell/entry.h"
-#include "shell/frame_loop.h"
+#include "frames/frame_loop.h"
 #include "shell/reset.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 #include "tests/display/test_support.h"
 
 namespace vx {

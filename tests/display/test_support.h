@@ -9,7 +9,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/reset.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 
 namespace vx::testing {
 

@@ -1,7 +1,7 @@
 # Counts the includes between the folders of the code under ROOT by floor and
 # fails on every include that runs up. Lower floors never include higher ones:
 #   platform < core < display, sound, net, replay < world < actors < view < screens, hiscore
-#   < shell < the programs (tools, bench, assets, platform/sdl/main).
+#   < frames < recordings < online < shell < the programs (tools, bench, assets).
 # Folders on one floor may include each other; tests sit above everything and
 # are not counted.
 #   cmake -DROOT=<source dir> -P include_floors.cmake
@@ -21,15 +21,15 @@ set(floor_actors 4)
 set(floor_view 5)
 set(floor_screens 6)
 set(floor_hiscore 6)
-set(floor_shell 7)
-set(floor_program 8)
+set(floor_frames 7)
+set(floor_recordings 8)
+set(floor_online 9)
+set(floor_shell 10)
+set(floor_program 11)
 
-# The folder an include path or a source path belongs to, by its first part;
-# the player program's main() is a program like tools/.
+# The folder an include path or a source path belongs to, by its first part.
 function(folder_of path out)
-  if(path MATCHES "^platform/sdl/main/")
-    set(${out} program PARENT_SCOPE)
-  elseif(path MATCHES "^(tools|bench|assets)/")
+  if(path MATCHES "^(tools|bench|assets)/")
     set(${out} program PARENT_SCOPE)
   elseif(path MATCHES "^([a-z]+)/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)

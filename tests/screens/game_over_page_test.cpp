@@ -12,7 +12,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "screens/game_over_page.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 #include "tests/screens/test_support.h"
 #include "tests/view/test_support.h"
 

@@ -20,7 +20,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/reset.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 #include "view/starfield.h"
 
 namespace vx::testing {

@@ -14,7 +14,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "screens/title_page.h"
-#include "shell/frame_loop.h"
+#include "frames/frame_loop.h"
 #include "tests/screens/test_support.h"
 #include "tests/view/test_support.h"
 

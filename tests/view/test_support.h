@@ -12,9 +12,9 @@
 #include "display/drawing.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/frame_loop.h"
+#include "frames/frame_loop.h"
 #include "shell/reset.h"
-#include "shell/window_proc.h"
+#include "frames/window_proc.h"
 #include "tests/screens/test_support.h"
 #include "world/tile_map.h"
 

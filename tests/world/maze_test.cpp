@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "actors/player_ship.h"
-#include "shell/stage_build.h"
+#include "frames/stage_build.h"
 #include "tests/world/test_support.h"
 #include "world/maze.h"
 #include "world/tile_map.h"

@@ -11,7 +11,7 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "shell/reset.h"
-#include "shell/stage_build.h"
+#include "frames/stage_build.h"
 #include "tests/world/make_map.h"
 #include "world/tile_map.h"
 

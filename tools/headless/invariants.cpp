@@ -1,7 +1,7 @@
 #include "tools/headless/invariants.h"
 
 #include "hiscore/hiscores.h"
-#include "shell/game_state_bounds.h"
+#include "frames/game_state_bounds.h"
 
 namespace vx {
 

@@ -6,8 +6,8 @@
 #include "display/display.h"
 #include "display/palette.h"
 #include "platform/platform.h"
-#include "shell/new_game.h"
-#include "shell/stage_build.h"
+#include "frames/new_game.h"
+#include "frames/stage_build.h"
 #include "view/map_view.h"
 #include "world/tile_map.h"
 

@@ -7,9 +7,9 @@
 #include "core/screen.h"
 #include "display/picture_hash.h"
 #include "platform/headless.h"
-#include "shell/frame_loop.h"
-#include "shell/game_state.h"
-#include "shell/online_session.h"
+#include "frames/frame_loop.h"
+#include "frames/game_state.h"
+#include "online/online_session.h"
 
 namespace vx {
 

@@ -12,7 +12,7 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "core/screen.h"
-#include "shell/frame_loop.h"
+#include "frames/frame_loop.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
 

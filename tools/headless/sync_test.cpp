@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/frame_input.h"
-#include "shell/frame_loop.h"
-#include "shell/game_state.h"
+#include "frames/frame_input.h"
+#include "frames/frame_loop.h"
+#include "frames/game_state.h"
 
 namespace vx {
 

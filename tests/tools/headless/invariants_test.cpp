@@ -13,9 +13,9 @@
 #include "core/game_status.h"
 #include "core/random.h"
 #include "hiscore/hiscores.h"
-#include "shell/new_game.h"
+#include "frames/new_game.h"
 #include "shell/reset.h"
-#include "shell/stage_build.h"
+#include "frames/stage_build.h"
 #include "tools/headless/invariants.h"
 #include "world/tile_map.h"
 

@@ -1,3 +1,3 @@
 // A world file that calls up to the conductor: the floor check must name it.
-#include "shell/frame_loop.h"
+#include "frames/frame_loop.h"
 #include "world/tile_map.h"

@@ -1,0 +1,175 @@
+// Online play: two machines run one game, each driving its own player over
+// the network link. Each machine runs every frame at once with the other's
+// input predicted (its keys stay as they were); when that input comes and is
+// otherwise, the game goes back to the snapshot of the frame it changes and
+// runs the frames since again, and only the newest is shown.
+//
+// The main loop hands the session every local message and, whenever no
+// message waits, a turn; the session runs the game's frames in its turns.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "net/frame_exchange.h"
+#include "net/packets.h"
+#include "platform/platform.h"
+#include "frames/frame_input.h"
+
+namespace vx {
+
+// Frames run before the other's input for the first of them has come; past
+// it a machine holds its frame until input comes.
+constexpr uint32_t kPredictionWindow = 8;
+// Frames by which this machine's own input is held back, so that it reaches
+// the other before that frame runs there: 2 keeps rollbacks short at a round
+// trip of 100 ms.
+constexpr uint32_t kDefaultInputDelay = 2;
+constexpr uint32_t kLostAfterMs = 3000;
+// Joining gives up when the game has not started by then.
+constexpr uint32_t kJoinLimitMs = 10000;
+
+enum class OnlinePhase {
+    Off,         // no session: the game is the local one
+    Waiting,     // hosting, nobody has joined yet
+    Connecting,  // joining, the host has not answered yet
+    Greeting,    // connected; the hellos and the start are on their way
+    Playing,
+    Ending,      // the end is sure here (F6, or the frame limit); the other is told
+    Ended,       // ended as both agreed; after F6 the program is quitting
+    // The session failed: the game stands still until endOnlineNotice.
+    NoPeer,       // hosting: nobody joined within the wait given
+    Unreachable,  // joining: no answer, or no start, within the time
+    Refused,      // joining: the host has its other player already
+    Mismatch,     // the two run different versions
+    BadStart,     // the host's start is no game's start
+    Lost,         // "connection lost": nothing heard for 3 s, or the other left
+    Desync,       // the two machines' states of one frame differ
+};
+
+struct OnlineStats {
+    uint32_t rollbacks;       // times the game went back
+    uint32_t framesReplayed;  // frames run again in all
+    uint32_t longestRollback; // frames
+    uint32_t stalls;          // times a frame was held waiting for input
+    uint32_t stalledMs;
+    uint32_t holdMs;          // waits added because this machine ran ahead
+    // From frame 0 on the guest, from the guest's first input on the host: the
+    // start, which the guest waits for, is not counted.
+    uint64_t bytesSent, bytesReceived;
+    uint32_t trafficMs;       // the time they were counted over
+    uint32_t playedMs;        // on the game's clock, from frame 0
+};
+
+struct OnlineStatus {
+    OnlinePhase phase = OnlinePhase::Off;
+    bool hosting = false;
+    uint16_t port = 0;       // hosting: the port waited on
+    uint32_t frame = 0;      // the next frame to run; frames before it have run
+    uint32_t confirmed = 0;  // frames 0 .. confirmed - 1 ran with both machines' input
+    uint32_t desyncFrame = 0;
+    uint32_t peerInputDelay = 0;
+    char ourVersion[kNetMaxVersionLength + 1] = {};
+    char peerVersion[kNetMaxVersionLength + 1] = {};
+    char message[200] = {};  // what went wrong, in a sentence; empty otherwise
+    OnlineStats stats{};
+};
+
+struct OnlineOptions {
+    uint32_t inputDelay = kDefaultInputDelay;  // at most kNetMaxInputDelay
+    const char* gameVersion = "";              // 1..32 printable characters
+    bool writesHiscores = true;                // the guest never writes the host's tables
+    uint32_t waitLimitMs = 0;                  // hosting: 0 waits for ever
+    uint32_t frameLimit = 0;                   // nonzero: the session ends once this frame is sure on both
+    // Sees the picture of each frame run again after a correction (the newest
+    // frame is presented as in the local game).
+    void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;
+    // Called once the newest frame is presented, its picture on the primary.
+    void (*shown)(uint32_t frame) = nullptr;
+    // Called on every turn in which no frame of the game runs (waiting, a
+    // failure's notice, the end), and handed the local messages meanwhile:
+    // the pages of online play live there.
+    void (*page)(const OnlineStatus& status) = nullptr;
+    void (*pageMessage)(const plat::Message& message) = nullptr;
+};
+
+// Starts waiting on the port (0: any free one); false when it cannot be had.
+// The game as it is when the other joins is the start both play from, at a
+// title: since the program started nothing but the options, keys, hiscore
+// tables, generator and pads may have changed (the guest refuses anything
+// else), so the pages shown meanwhile must leave the game's state alone.
+bool hostOnline(uint16_t port, const OnlineOptions& options);
+// Starts joining; false when the name does not resolve.
+bool joinOnline(const char* host, uint16_t port, const OnlineOptions& options);
+
+const OnlineStatus& onlineStatus();
+// Whether the session takes the loop's messages and turns.
+bool onlineActive();
+// A local message, which goes to the session instead of the window procedure.
+void onlineMessage(const plat::Message& message);
+// One turn of the main loop with no message waiting.
+void onlineTurn();
+// Gives up waiting or joining, or leaves the game: the other hears Bye, and
+// the game goes on locally as endOnlineNotice leaves it.
+void leaveOnline();
+// After a failure's notice: the game goes on here alone from a title, from
+// the last frame both had (the guest from its own tables, options and keys).
+// The host saves its hiscores if the game had ended with a name entered.
+void endOnlineNotice();
+
+// The recording of a session: the state frame 0 starts from and the messages
+// the window procedure got in each frame both machines had input for. Those
+// frames go to the recorder of games too (recordings/game_recorder.h), as the
+// local loop hands it its frames, so the games of a session are recorded.
+struct OnlineRecording {
+    std::vector<uint8_t> start;
+    std::vector<FrameInput> frames;
+};
+const OnlineRecording& onlineRecording();
+
+// Closes any link and forgets the session.
+void resetOnlineState();
+
+// ---- the session's record (the conductor's, not the game's state)
+struct StateHash {
+    uint32_t frame;
+    uint64_t hash;
+};
+constexpr uint32_t kHashesKept = 8;
+
+struct OnlineSession {
+    OnlineStatus status;
+    OnlineOptions options;
+    plat::NetLink* link = nullptr;
+    uint32_t phaseSinceMs = 0;  // on the game's clock
+    uint32_t lastHeardMs = 0;
+    uint32_t lastSentMs = 0;
+    uint32_t startMs = 0;       // when frame 0 ran
+    bool countingTraffic = false;
+    uint32_t trafficSinceMs = 0;
+    uint64_t sentAtStart = 0, receivedAtStart = 0;
+    bool helloSent = false;
+    bool peerHello = false;
+    FrameExchange exchange{};
+    std::vector<plat::Message> pending;  // local messages for the next own frame
+    uint32_t firstWrong = 0;    // the first frame that ran on a prediction that came otherwise
+    int32_t lead16 = 0;         // frames this machine runs ahead of the other, smoothed, times 16
+    bool stalled = false;
+    uint32_t stalledSinceMs = 0;
+    uint32_t endFrame = 0;      // Ending: the frames before it make the game
+    bool endQuits = false;      // Ending by a frame that asked for the program's end
+    uint32_t endingSinceMs = 0;
+    bool peerLeft = false;      // the other said goodbye
+    StateHash ours[kHashesKept] = {};    // of sure frames, newest at ours[(next - 1) % kept]
+    StateHash theirs[kHashesKept] = {};
+    uint32_t oursNext = 0, theirsNext = 0;
+    uint32_t hashSends = 0;     // packets that still carry our newest hash
+    std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
+    OnlineRecording recording;
+    std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at sure ones
+    Packet packet{};            // decoding and encoding room
+    std::vector<uint8_t> bytes;
+};
+extern OnlineSession onlineSession;
+
+}  // namespace vx
