@@ -102,8 +102,7 @@ void RunFrame(uint32_t holdMs) {
     // The display and sound are gone: no pacing, flip, wait or clear.
     if (quitting) return;
     FrameElapsed = plat::timeMs() - FrameMark;
-    const uint32_t fastEnough = GameScreen == SCREEN_PLAY ? 15 : 30;
-    if (FrameElapsed <= fastEnough) ++FrameDelay;
+    if (FrameElapsed < framePeriodMs()) ++FrameDelay;
     else --FrameDelay;
     // Unsigned: a decrement from 0 wraps and lands on the upper clamp.
     if (FrameDelay < 5) FrameDelay = 5;
@@ -145,6 +144,8 @@ void QuitProgram(int exitCode) {
 }
 
 bool programQuitting() { return quitting; }
+
+uint32_t framePeriodMs() { return GameScreen == SCREEN_PLAY ? kPlayFramePeriodMs : kPageFramePeriodMs; }
 
 void resetFrameLoopState() {
     FrameDelay = FrameMark = FrameElapsed = 0;

@@ -33,6 +33,11 @@ bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn
 void QuitProgram(int exitCode = 0);
 // True once QuitProgram has run: no further frame may run.
 bool programQuitting();
+// The period the pacing aims at: play runs faster than the pages.
+constexpr uint32_t kPlayFramePeriodMs = 16;
+constexpr uint32_t kPageFramePeriodMs = 31;
+// The period of the screen the game is on.
+uint32_t framePeriodMs();
 // The pacing values and the quit flag back to their start.
 void resetFrameLoopState();
 

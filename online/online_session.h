@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/frame_exchange.h"
 #include "net/packets.h"
 #include "platform/platform.h"
 #include "frames/frame_input.h"
@@ -72,6 +71,9 @@ struct OnlineStatus {
     char ourVersion[kNetMaxVersionLength + 1] = {};
     char peerVersion[kNetMaxVersionLength + 1] = {};
     char message[200] = {};  // what went wrong, in a sentence; empty otherwise
+    // Desync: where this machine kept the session as a replay; empty when it
+    // could not be kept.
+    char keptReplay[96] = {};
     OnlineStats stats{};
 };
 
@@ -129,47 +131,5 @@ const OnlineRecording& onlineRecording();
 
 // Closes any link and forgets the session.
 void resetOnlineState();
-
-// ---- the session's record (the conductor's, not the game's state)
-struct StateHash {
-    uint32_t frame;
-    uint64_t hash;
-};
-constexpr uint32_t kHashesKept = 8;
-
-struct OnlineSession {
-    OnlineStatus status;
-    OnlineOptions options;
-    plat::NetLink* link = nullptr;
-    uint32_t phaseSinceMs = 0;  // on the game's clock
-    uint32_t lastHeardMs = 0;
-    uint32_t lastSentMs = 0;
-    uint32_t startMs = 0;       // when frame 0 ran
-    bool countingTraffic = false;
-    uint32_t trafficSinceMs = 0;
-    uint64_t sentAtStart = 0, receivedAtStart = 0;
-    bool helloSent = false;
-    bool peerHello = false;
-    FrameExchange exchange{};
-    std::vector<plat::Message> pending;  // local messages for the next own frame
-    uint32_t firstWrong = 0;    // the first frame that ran on a prediction that came otherwise
-    int32_t lead16 = 0;         // frames this machine runs ahead of the other, smoothed, times 16
-    bool stalled = false;
-    uint32_t stalledSinceMs = 0;
-    uint32_t endFrame = 0;      // Ending: the frames before it make the game
-    bool endQuits = false;      // Ending by a frame that asked for the program's end
-    uint32_t endingSinceMs = 0;
-    bool peerLeft = false;      // the other said goodbye
-    StateHash ours[kHashesKept] = {};    // of sure frames, newest at ours[(next - 1) % kept]
-    StateHash theirs[kHashesKept] = {};
-    uint32_t oursNext = 0, theirsNext = 0;
-    uint32_t hashSends = 0;     // packets that still carry our newest hash
-    std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
-    OnlineRecording recording;
-    std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at sure ones
-    Packet packet{};            // decoding and encoding room
-    std::vector<uint8_t> bytes;
-};
-extern OnlineSession onlineSession;
 
 }  // namespace vx

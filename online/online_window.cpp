@@ -20,12 +20,9 @@ namespace vx {
 
 namespace {
 
-// The pace of the pages, as the game's own pages run.
-constexpr uint32_t kPagePeriodMs = 31;
 // A notice takes no key in its first half second: a key held or hammered in
 // play when the connection went must not dismiss what the player has not read.
 constexpr uint32_t kNoticeDeafMs = 500;
-constexpr const char* kKeptIn = "the session is kept in ";
 
 OnlineWindow& side = onlineWindow;
 
@@ -113,10 +110,9 @@ void drawFailure(const OnlineStatus& status) {
     case OnlinePhase::Desync: {
         notice.heading = "The two games went apart (desync)";
         lines[0] = "Both machines stopped at frame " + std::to_string(status.desyncFrame) + ".";
-        // The session says where it kept its replay for the diagnosis.
-        const char* kept = std::strstr(status.message, kKeptIn);
+        const bool kept = status.keptReplay[0] != 0;
         lines[2] = kept ? "The session so far is kept in" : "The session could not be kept as a replay.";
-        if (kept) lines[3] = kept + std::strlen(kKeptIn);
+        if (kept) lines[3] = status.keptReplay;
         notice.footer = "Press a key to go back to the title...";
         break;
     }
@@ -157,7 +153,7 @@ void showPage(const OnlineStatus& status) {
     std::memcpy(side.pageStars, starfield, sizeof starfield);
     restoreGameState(side.gameState.data(), side.gameState.size());
     PresentFrame();
-    plat::waitUntil(side.pageMark, kPagePeriodMs);
+    plat::waitUntil(side.pageMark, kPageFramePeriodMs);
     side.pageMark = plat::timeMs();
     ClearDrawTarget();
     ++side.pageTicks;

@@ -11,6 +11,7 @@
 #include "frames/frame_loop.h"
 #include "frames/game_state.h"
 #include "online/online_session.h"
+#include "online/session_record.h"
 #include "frames/window_proc.h"
 #include "tests/display/test_support.h"
 
@@ -151,6 +152,9 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
                                                  : "the two machines' games went apart at frame 4096 (desync); "
                                                    "the session is kept in replays/desync-20000101-000000-guest.vrxreplay");
         onlineSession.status.desyncFrame = 4096;
+        if (phase == OnlinePhase::Desync)
+            std::snprintf(onlineSession.status.keptReplay, sizeof onlineSession.status.keptReplay, "%s",
+                          "replays/desync-20000101-000000-guest.vrxreplay");
         onlineTurn();
         EXPECT_GT(presentedInk(58, 168, 300, 188).white, 40) << "the heading";
         // The desync notice says where the session is kept; elsewhere there

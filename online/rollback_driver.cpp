@@ -1,0 +1,270 @@
+#include "online/rollback_driver.h"
+
+#include <algorithm>
+#include <string>
+
+#include "frames/frame_loop.h"
+#include "frames/frame_input.h"
+#include "frames/game_state.h"
+#include "net/frame_exchange.h"
+#include "online/desync_check.h"
+#include "online/link_protocol.h"
+#include "online/online_input.h"
+#include "online/rollback_frames.h"
+#include "online/session_record.h"
+#include "recordings/game_recorder.h"
+#include "hiscore/hiscores.h"
+
+namespace vx {
+
+namespace {
+
+// How long an ending machine waits for the other to hold all it needs.
+constexpr uint32_t kEndWaitMs = 1000;
+constexpr NetFrameInput kNothing{};
+
+OnlineSession& session() { return onlineSession; }
+
+// The messages of a frame, from both machines' input as this one holds it:
+// the other's is predicted empty when not held (its keys and pad stay).
+void frameMessages(uint32_t frame, FrameInput& out) {
+    const FrameExchange& x = session().exchange;
+    const NetFrameInput& own = ownFrame(x, frame);
+    const NetFrameInput& peer = frame < x.peerCount ? peerFrame(x, frame) : kNothing;
+    if (onlineHosting()) mergeOnlineInput(own, peer, out);
+    else mergeOnlineInput(peer, own, out);
+}
+
+void beginEnding(uint32_t endFrame, bool quits) {
+    OnlineSession& s = session();
+    s.endFrame = endFrame;
+    s.endQuits = quits;
+    s.endingSinceMs = onlineNow();
+    setOnlinePhase(OnlinePhase::Ending);
+    sendInput(true);
+}
+
+// The recorder of games sees each confirmed frame as the local loop shows it
+// one: its messages taken, then the state the frame left.
+void recordConfirmedFrames(uint32_t from, uint32_t to) {
+    OnlineSession& s = session();
+    if (from >= to) return;
+    saveGameState(s.liveState);
+    for (uint32_t f = from; f < to; ++f) {
+        const RunFrameRecord& r = frameRecord(f);
+        restoreGameState(r.snapshot.data(), r.snapshot.size());
+        dispatchFrameInput(r.input);
+        recorderBeforeFrame();
+        const std::vector<uint8_t>& after = f + 1 < s.status.frame ? frameRecord(f + 1).snapshot : s.liveState;
+        restoreGameState(after.data(), after.size());
+        recorderAfterFrame(r.input);
+    }
+    restoreGameState(s.liveState.data(), s.liveState.size());
+}
+
+// Frames whose both inputs are held and that ran with them are confirmed:
+// they go into the recordings, their hiscore file is written, their hash goes
+// out, and an end they asked for begins.
+void confirmFrames() {
+    OnlineSession& s = session();
+    const uint32_t first = s.status.confirmed;
+    const uint32_t held = std::min(s.status.frame, s.exchange.peerCount);
+    while (s.status.confirmed < held && s.status.phase == OnlinePhase::Playing) {
+        const uint32_t f = s.status.confirmed;
+        RunFrameRecord& r = frameRecord(f);
+        noteConfirmedFrame(f, r.snapshot);
+        if (s.status.phase != OnlinePhase::Playing) break;
+        s.recording.frames.push_back(r.input);
+        if (r.savesHiscores && s.options.writesHiscores) writeHiscoreBytes(r.hiscoreBytes);
+        s.status.confirmed = f + 1;
+        s.exchange.keepFrom = f + 1;
+        if (r.quits) beginEnding(f + 1, true);
+        else if (s.options.frameLimit && f + 1 == s.options.frameLimit) beginEnding(f + 1, false);
+    }
+    recordConfirmedFrames(first, s.status.confirmed);
+}
+
+void correct() {
+    OnlineSession& s = session();
+    const uint32_t current = s.status.frame;
+    if (s.firstWrong >= current) {
+        s.firstWrong = kNoFrame;
+        return;
+    }
+    const uint32_t from = s.firstWrong;
+    s.firstWrong = kNoFrame;
+    if (!rerunFrames(from, current, frameMessages, s.options.picture)) {
+        desync(from, DesyncReason::RerunFailed);
+        return;
+    }
+    OnlineStats& st = s.status.stats;
+    ++st.rollbacks;
+    st.framesReplayed += current - from;
+    st.longestRollback = std::max(st.longestRollback, current - from);
+}
+
+// A frame run but not yet confirmed that asked for the program's end: no
+// frame runs after it until it is confirmed, or a correction takes the end back.
+bool endPending() {
+    const OnlineSession& s = session();
+    for (uint32_t f = s.status.confirmed; f < s.status.frame; ++f)
+        if (frameRecord(f).quits) return true;
+    return false;
+}
+
+// The machine that runs ahead waits an eighth of a frame more each frame
+// until they agree.
+uint32_t holdMs() {
+    OnlineSession& s = session();
+    if (s.lead16 < 16) return 0;
+    const uint32_t hold = framePeriodMs() / 8;
+    s.status.stats.holdMs += hold;
+    return hold;
+}
+
+void runNewest() {
+    OnlineSession& s = session();
+    NetFrameInput own{};
+    const size_t take = std::min<size_t>(s.pending.size(), kNetMaxFrameMessages);
+    own.count = uint32_t(take);
+    std::copy(s.pending.begin(), s.pending.begin() + long(take), own.messages);
+    s.pending.erase(s.pending.begin(), s.pending.begin() + long(take));
+    addOwnFrame(s.exchange, own);
+    const uint32_t frame = s.status.frame;
+    runNewestFrame(frame, frameMessages, holdMs());
+    s.status.frame = frame + 1;
+    if (s.options.shown && !programQuitting()) s.options.shown(frame);
+    // A packet every other frame; at once for a frame with messages, the
+    // only ones a prediction can miss.
+    if (s.status.frame % 2 == 0 || own.count > 0) sendInput(false);
+}
+
+void stall() {
+    OnlineSession& s = session();
+    if (!s.stalled) {
+        s.stalled = true;
+        s.stalledSinceMs = onlineNow();
+        ++s.status.stats.stalls;
+    }
+    pumpLink(1);
+}
+
+void endStall() {
+    OnlineSession& s = session();
+    if (!s.stalled) return;
+    s.stalled = false;
+    s.status.stats.stalledMs += onlineNow() - s.stalledSinceMs;
+}
+
+bool mayRun() {
+    const OnlineSession& s = session();
+    return s.status.frame < s.exchange.peerCount + kPredictionWindow && ownRoom(s.exchange);
+}
+
+void finishEnding() {
+    OnlineSession& s = session();
+    if (!s.peerLeft) {
+        sendInput(true);
+        sendBye(ByeReason::Quit);
+    }
+    s.status.stats.playedMs = onlineNow() - s.startMs;
+    closeLink();
+    setOnlinePhase(OnlinePhase::Ended);
+    if (s.endQuits) QuitProgram();
+}
+
+void endingTurn() {
+    OnlineSession& s = session();
+    if (s.peerLeft || s.exchange.peerHolds >= s.endFrame || onlineNow() - s.endingSinceMs >= kEndWaitMs) {
+        finishEnding();
+        return;
+    }
+    pumpLink(1);
+}
+
+}  // namespace
+
+void beginPlaying() {
+    OnlineSession& s = session();
+    startExchange(s.exchange, s.options.inputDelay, s.status.peerInputDelay);
+    resetRollbackFrames();
+    s.pending.clear();
+    // Each machine's pad is its joystick 1; the first frame of its own input
+    // tells the other whether it has one.
+    plat::releaseJoystick(1);
+    s.pending.push_back({plat::WM_CREATE, plat::captureJoystick(0) ? 1u : 0u, 0});
+    s.firstWrong = kNoFrame;
+    s.status.frame = s.status.confirmed = 0;
+    s.status.stats = {};
+    s.startMs = s.lastHeardMs = s.lastSentMs = onlineNow();
+    s.countingTraffic = false;
+    if (!onlineHosting()) startCountingTraffic();
+    s.recording.frames.clear();
+    setOnlinePhase(OnlinePhase::Playing);
+}
+
+void takeInput(const InputPacket& input) {
+    OnlineSession& s = session();
+    const uint32_t before = s.exchange.peerCount;
+    const Accepted a = acceptInputPacket(s.exchange, input, s.status.frame);
+    if (!a.valid) return;
+    if (!s.countingTraffic && s.exchange.peerCount > 0) startCountingTraffic();
+    s.lead16 += (a.leadSample * 8 - s.lead16) / 8;
+    // The prediction was "nothing new": any message in a frame already run
+    // means that frame and those after it run again.
+    for (uint32_t f = before; f < std::min(s.exchange.peerCount, s.status.frame); ++f)
+        if (peerFrame(s.exchange, f).count > 0) {
+            s.firstWrong = std::min(s.firstWrong, f);
+            break;
+        }
+    if (input.hasHash) notePeerHash(input.hashFrame, input.hash);
+}
+
+void takeOwnMessage(const plat::Message& m) {
+    OnlineSession& s = session();
+    if (m.message == plat::WM_CREATE) {
+        s.pending.push_back({plat::WM_CREATE, plat::captureJoystick(0) ? 1u : 0u, 0});
+        return;
+    }
+    if (isNetMessage(m)) s.pending.push_back(m);
+}
+
+void playingTurn() {
+    OnlineSession& s = session();
+    pumpLink(0);
+    if (s.status.phase != OnlinePhase::Playing && s.status.phase != OnlinePhase::Ending) return;
+    noteLinkTraffic();
+    s.status.stats.playedMs = onlineNow() - s.startMs;
+    if (onlineNow() - s.lastHeardMs >= kLostAfterMs) {
+        failOnline(OnlinePhase::Lost, "connection lost");
+        return;
+    }
+    keepLinkAlive();
+    correct();
+    if (s.status.phase == OnlinePhase::Playing) confirmFrames();
+    if (s.status.phase == OnlinePhase::Ending) {
+        endingTurn();
+        return;
+    }
+    if (s.status.phase != OnlinePhase::Playing) return;
+    // The other has gone: the frames its input is held for still run, up to
+    // an end both had confirmed; past them the game is lost.
+    if (s.peerLeft && s.status.frame >= s.exchange.peerCount) {
+        failOnline(OnlinePhase::Lost, "connection lost");
+        return;
+    }
+    const bool limit = s.options.frameLimit && s.status.frame >= s.options.frameLimit;
+    if (limit || endPending()) {
+        pumpLink(1);
+        return;
+    }
+    if (!mayRun()) {
+        stall();
+        return;
+    }
+    endStall();
+    runNewest();
+    confirmFrames();
+}
+
+}  // namespace vx
