@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_codec.h"
+
 namespace vx {
 
 namespace {
@@ -38,53 +40,6 @@ bool parametersFit(uint32_t code, uint64_t wParam, uint64_t lParam) {
 // sender holds both of; 0 when it holds none.
 uint32_t hashLimit(const InputPacket& p) { return std::min(p.acked, p.first + p.count); }
 
-uint64_t zigzag(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
-int64_t unzigzag(uint64_t v) { return (v & 1) ? -int64_t(v >> 1) - 1 : int64_t(v >> 1); }
-
-struct Writer {
-    std::vector<uint8_t>& out;
-    void byte(uint8_t v) { out.push_back(v); }
-    void fixed(uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
-    }
-    void varint(uint64_t v) {
-        while (v >= 0x80) {
-            out.push_back(uint8_t(v | 0x80));
-            v >>= 7;
-        }
-        out.push_back(uint8_t(v));
-    }
-};
-
-struct Reader {
-    const uint8_t* at;
-    const uint8_t* end;
-    bool byte(uint8_t& v) {
-        if (at == end) return false;
-        v = *at++;
-        return true;
-    }
-    bool fixed(uint64_t& v, int bytes) {
-        if (end - at < bytes) return false;
-        v = 0;
-        for (int i = 0; i < bytes; ++i) v |= uint64_t(at[i]) << (8 * i);
-        at += bytes;
-        return true;
-    }
-    // Shortest form only, at most five bytes, and no more than max.
-    bool varint(uint64_t& v, uint64_t max) {
-        v = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            uint8_t b = 0;
-            if (!byte(b)) return false;
-            if (shift > 0 && b == 0) return false;  // a longer form of a shorter number
-            v |= uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) return v <= max;
-        }
-        return false;
-    }
-};
-
 bool validInput(const InputPacket& p) {
     if (p.first >= kNetFrameLimit || p.count > kNetMaxInputFrames || p.first + p.count > kNetFrameLimit ||
         p.acked > kNetFrameLimit)
@@ -97,11 +52,11 @@ bool validInput(const InputPacket& p) {
     return !p.hasHash || p.hashFrame < hashLimit(p);
 }
 
-void writeInput(Writer& w, const InputPacket& p) {
+void writeInput(ByteWriter& w, const InputPacket& p) {
     w.byte(uint8_t(PacketKind::Input) | (p.hasHash ? kHashFlag : 0));
     w.varint(p.first);
     w.byte(uint8_t(p.count));
-    w.varint(zigzag(int64_t(p.acked) - int64_t(p.first)));
+    w.zigzag(int64_t(p.acked) - int64_t(p.first));
     uint32_t total = 0;
     for (uint32_t f = 0; f < p.count; ++f) total += p.frames[f].count;
     w.varint(total);
@@ -120,17 +75,17 @@ void writeInput(Writer& w, const InputPacket& p) {
     }
     if (p.hasHash) {
         w.varint(hashLimit(p) - 1 - p.hashFrame);
-        w.fixed(p.hash, 8);
+        w.u64(p.hash);
     }
 }
 
-bool readInput(Reader& r, bool hasHash, InputPacket& p) {
+bool readInput(ByteReader& r, bool hasHash, InputPacket& p) {
     uint64_t first = 0, zig = 0, total = 0;
     uint8_t count = 0;
     if (!r.varint(first, kNetFrameLimit - 1) || !r.byte(count) || count > kNetMaxInputFrames ||
         first + count > kNetFrameLimit || !r.varint(zig, uint64_t(kNetFrameLimit) * 2))
         return false;
-    const int64_t acked = int64_t(first) + unzigzag(zig);
+    const int64_t acked = int64_t(first) + zigzagDecode(zig);
     if (acked < 0 || acked > int64_t(kNetFrameLimit)) return false;
     p.first = uint32_t(first);
     p.count = count;
@@ -163,7 +118,7 @@ bool readInput(Reader& r, bool hasHash, InputPacket& p) {
     if (hasHash) {
         const uint32_t limit = hashLimit(p);
         uint64_t back = 0;
-        if (limit == 0 || !r.varint(back, limit - 1) || !r.fixed(p.hash, 8)) return false;
+        if (limit == 0 || !r.varint(back, limit - 1) || !r.u64(p.hash)) return false;
         p.hashFrame = uint32_t(limit - 1 - back);
     }
     return true;
@@ -180,7 +135,7 @@ bool isNetMessage(const plat::Message& message) {
 
 bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
     out.clear();
-    Writer w{out};
+    ByteWriter w(out);
     switch (packet.kind) {
     case PacketKind::Hello: {
         const HelloPacket& h = packet.hello;
@@ -189,19 +144,19 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
             (h.role != NetRole::Host && h.role != NetRole::Guest) || h.inputDelay > kNetMaxInputDelay)
             return false;
         w.byte(uint8_t(PacketKind::Hello));
-        w.fixed(h.protocol, 2);
+        w.u16(h.protocol);
         w.byte(uint8_t(h.role));
         w.byte(h.inputDelay);
         w.byte(uint8_t(length));
-        out.insert(out.end(), h.version, h.version + length);
+        w.bytes(reinterpret_cast<const uint8_t*>(h.version), length);
         return true;
     }
     case PacketKind::Start:
         if (packet.start.size > kNetMaxStartSize || (packet.start.size && !packet.start.data)) return false;
         w.byte(uint8_t(PacketKind::Start));
-        w.fixed(packet.start.seed, 4);
+        w.u32(packet.start.seed);
         w.varint(packet.start.size);
-        out.insert(out.end(), packet.start.data, packet.start.data + packet.start.size);
+        w.bytes(packet.start.data, packet.start.size);
         return true;
     case PacketKind::Input:
         if (!validInput(packet.input)) return false;
@@ -216,14 +171,14 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
         if (packet.desync.frame >= kNetFrameLimit) return false;
         w.byte(uint8_t(PacketKind::Desync));
         w.varint(packet.desync.frame);
-        w.fixed(packet.desync.hash, 8);
+        w.u64(packet.desync.hash);
         return true;
     }
     return false;
 }
 
 bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
-    Reader r{data, data + size};
+    ByteReader r(data, size);
     uint8_t head = 0;
     if (!r.byte(head)) return false;
     const auto kind = PacketKind(head & 0x0F);
@@ -234,25 +189,21 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
     switch (kind) {
     case PacketKind::Hello: {
         uint8_t role = 0, delay = 0, length = 0;
-        if (!r.fixed(v, 2) || !r.byte(role) || role > uint8_t(NetRole::Guest) || !r.byte(delay) ||
-            delay > kNetMaxInputDelay || !r.byte(length) || length == 0 ||
-            length > kNetMaxVersionLength || r.end - r.at < length || !std::all_of(r.at, r.at + length, printable))
+        const uint8_t* text = nullptr;
+        if (!r.u16(out.hello.protocol) || !r.byte(role) || role > uint8_t(NetRole::Guest) || !r.byte(delay) ||
+            delay > kNetMaxInputDelay || !r.byte(length) || length == 0 || length > kNetMaxVersionLength ||
+            !r.bytes(length, text) || !std::all_of(text, text + length, printable))
             return false;
-        out.hello.protocol = uint16_t(v);
         out.hello.role = NetRole(role);
         out.hello.inputDelay = delay;
-        std::memcpy(out.hello.version, r.at, length);
+        std::memcpy(out.hello.version, text, length);
         out.hello.version[length] = 0;
-        r.at += length;
         break;
     }
     case PacketKind::Start:
-        if (!r.fixed(v, 4)) return false;
-        out.start.seed = uint32_t(v);
-        if (!r.varint(v, kNetMaxStartSize) || uint64_t(r.end - r.at) != v) return false;
+        if (!r.u32(out.start.seed) || !r.varint(v, kNetMaxStartSize) || r.left() != v) return false;
         out.start.size = size_t(v);
-        out.start.data = r.at;
-        r.at = r.end;
+        if (!r.bytes(out.start.size, out.start.data)) return false;
         break;
     case PacketKind::Input:
         if (!readInput(r, flags == kHashFlag, out.input)) return false;
@@ -266,11 +217,11 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
     case PacketKind::Desync:
         if (!r.varint(v, kNetFrameLimit - 1)) return false;
         out.desync.frame = uint32_t(v);
-        if (!r.fixed(out.desync.hash, 8)) return false;
+        if (!r.u64(out.desync.hash)) return false;
         break;
     default: return false;
     }
-    return r.at == r.end;
+    return r.left() == 0;
 }
 
 }  // namespace vx

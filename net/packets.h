@@ -4,8 +4,9 @@
 // Decoding bytes and encoding the result gives back those very bytes.
 //
 // Bytes (varint: LEB128, 7 bits a byte, low first, shortest form only; u16,
-// u32, u64: little-endian). The first byte is the kind in its low four bits
-// and flags in its high four, zero unless the kind says otherwise.
+// u32, u64: little-endian; all as core/byte_codec.h writes and reads them).
+// The first byte is the kind in its low four bits and flags in its high four,
+// zero unless the kind says otherwise.
 //   Hello   01 | u16 protocol | u8 role (0 host, 1 guest) | u8 input delay <= 8 | u8 length 1..32
 //           | that many bytes 0x20..0x7E
 //   Start   02 | u32 seed | varint size <= 4 MiB | that many bytes

@@ -1,5 +1,5 @@
 // Layout, all numbers little-endian, "varint" an unsigned LEB128 of at most
-// 64 bits in its shortest form:
+// 64 bits in its shortest form (both as core/byte_codec.h writes and reads them):
 //   8 bytes   magic "VRXREPLY"
 //   2 bytes   format version
 //   4 bytes   size of the whole file
@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "core/byte_codec.h"
 
 namespace vx {
 
@@ -91,24 +93,7 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-class Writer {
-public:
-    void bytes(const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); }
-    void byte(uint8_t b) { out.push_back(b); }
-    void little(uint64_t value, int count) {
-        for (int i = 0; i < count; ++i) out.push_back(uint8_t(value >> (8 * i)));
-    }
-    void varint(uint64_t value) {
-        while (value >= 0x80) {
-            out.push_back(uint8_t(value | 0x80));
-            value >>= 7;
-        }
-        out.push_back(uint8_t(value));
-    }
-    std::vector<uint8_t> out;
-};
-
-void packStart(const std::vector<uint8_t>& start, Writer& w) {
+void packStart(const std::vector<uint8_t>& start, ByteWriter& w) {
     const size_t n = start.size();
     size_t literal = 0;  // where the pending literal began
     const auto flush = [&](size_t end) {
@@ -132,7 +117,7 @@ void packStart(const std::vector<uint8_t>& start, Writer& w) {
     flush(n);
 }
 
-void writeRun(uint64_t frames, Writer& w) {
+void writeRun(uint64_t frames, ByteWriter& w) {
     if (frames == 0) return;
     if (frames <= kShortRunMax) {
         w.byte(uint8_t(frames - 1));
@@ -142,60 +127,52 @@ void writeRun(uint64_t frames, Writer& w) {
     }
 }
 
-uint64_t zigzag(intptr_t value) {
-    const auto v = int64_t(value);
-    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
-}
-
 // ---------------------------------------------------------------- reading
 
 struct Bad {
     std::string detail;
 };
 
+// The shared reader, its failures thrown in the words of this file's errors.
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t left() const { return size_ - at_; }
+    Reader(const uint8_t* data, size_t size) : in_(data, size) {}
+    size_t left() const { return in_.left(); }
     uint8_t byte() {
-        if (at_ >= size_) throw Bad{"the data ends early"};
-        return data_[at_++];
+        uint8_t b = 0;
+        if (!in_.byte(b)) fail("");
+        return b;
     }
     const uint8_t* take(size_t count) {
-        if (count > left()) throw Bad{"the data ends early"};
-        const uint8_t* p = data_ + at_;
-        at_ += count;
+        const uint8_t* p = nullptr;
+        if (!in_.bytes(count, p)) fail("");
         return p;
     }
-    uint64_t varint() {
-        uint64_t value = 0;
-        for (int shift = 0;; shift += 7) {
-            const uint8_t b = byte();
-            if (shift == 63 && b > 1) throw Bad{"a number beyond 64 bits"};
-            value |= uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) {
-                if (b == 0 && shift > 0) throw Bad{"a number not in its shortest form"};
-                return value;
-            }
-        }
-    }
+    uint64_t varint() { return varintAtMost(UINT64_MAX, ""); }
     uint64_t varintAtMost(uint64_t bound, const char* what) {
-        const uint64_t v = varint();
-        if (v > bound) throw Bad{std::string(what) + " out of range"};
+        uint64_t v = 0;
+        if (!in_.varint(v, bound)) fail(what);
+        return v;
+    }
+    int64_t zigzag() {
+        int64_t v = 0;
+        if (!in_.zigzag(v)) fail("");
         return v;
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
+    [[noreturn]] void fail(const char* what) const {
+        switch (in_.error()) {
+        case ByteReadError::Truncated: throw Bad{"the data ends early"};
+        case ByteReadError::TooWide: throw Bad{"a number beyond 64 bits"};
+        case ByteReadError::Overlong: throw Bad{"a number not in its shortest form"};
+        case ByteReadError::OutOfRange: throw Bad{std::string(what) + " out of range"};
+        case ByteReadError::None: break;
+        }
+        throw Bad{"?"};
+    }
+    ByteReader in_;
 };
-
-uint64_t little(const uint8_t* p, int count) {
-    uint64_t v = 0;
-    for (int i = 0; i < count; ++i) v |= uint64_t(p[i]) << (8 * i);
-    return v;
-}
 
 std::vector<uint8_t> unpackStart(Reader& r) {
     const size_t size = size_t(r.varintAtMost(kReplayMaxStartBytes, "the start snapshot's size"));
@@ -256,8 +233,7 @@ void readTokens(Reader& r, Replay& out) {
         } else if (t >= kLiteral && t - kLiteral < int(kCodeCount)) {
             m.message = kCodes[t - kLiteral];
             const uint64_t w = r.varint();
-            const uint64_t z = r.varint();
-            const auto l = int64_t(z >> 1) ^ -int64_t(z & 1);
+            const int64_t l = r.zigzag();
             if constexpr (sizeof(uintptr_t) < sizeof(uint64_t))
                 if (w > UINTPTR_MAX || l < INTPTR_MIN || l > INTPTR_MAX) throw Bad{"a message parameter too wide"};
             m.wParam = uintptr_t(w);
@@ -288,19 +264,21 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
         return {};
     if (uint64_t(replay.firstFrame) + replay.frameCount > UINT32_MAX || replay.start.size() > kReplayMaxStartBytes)
         return {};
-    Writer w;
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
     w.bytes(kMagic, sizeof kMagic);
-    w.little(kReplayFormatVersion, 2);
-    w.little(0, 4);  // the size, once known
+    w.u16(kReplayFormatVersion);
+    w.u32(0);  // the size, once known
     w.varint(version.size());
     w.bytes(reinterpret_cast<const uint8_t*>(version.data()), version.size());
     w.varint(replay.firstFrame);
     w.varint(replay.frameCount);
     w.varint(replay.start.size());
-    Writer packed;
-    packStart(replay.start, packed);
-    w.varint(packed.out.size());
-    w.bytes(packed.out.data(), packed.out.size());
+    std::vector<uint8_t> packed;
+    ByteWriter packer(packed);
+    packStart(replay.start, packer);
+    w.varint(packed.size());
+    w.bytes(packed.data(), packed.size());
 
     MessageCache cache;
     uint32_t frame = 0;
@@ -316,28 +294,31 @@ std::vector<uint8_t> encodeReplay(const Replay& replay) {
         } else {
             w.byte(uint8_t(kLiteral + code));
             w.varint(m.message.wParam);
-            w.varint(zigzag(m.message.lParam));
+            w.zigzag(int64_t(m.message.lParam));
             cache.add(m.message);
         }
     }
     writeRun(replay.frameCount - frame, w);
     w.byte(kEnd);
-    const size_t total = w.out.size() + kChecksumBytes;
+    const size_t total = out.size() + kChecksumBytes;
     if (total > kReplayMaxFileBytes) return {};
-    for (int i = 0; i < 4; ++i) w.out[10 + size_t(i)] = uint8_t(total >> (8 * i));
-    w.little(replayChecksum(w.out.data(), w.out.size()), 4);
-    return std::move(w.out);
+    w.patchU32(sizeof kMagic + 2, uint32_t(total));
+    w.u32(replayChecksum(out.data(), out.size()));
+    return out;
 }
 
 ReplayDecoded decodeReplay(const uint8_t* data, size_t size, Replay& out) {
     out = Replay{};
     if (size > 0 && std::memcmp(data, kMagic, std::min(size, sizeof kMagic)) != 0)
         return {ReplayError::NotAReplay, {}};
-    if (size < 10) return {ReplayError::Truncated, "the header ends early"};
-    const auto version = uint16_t(little(data + 8, 2));
+    ByteReader header(data, size);
+    const uint8_t* magic = nullptr;
+    uint16_t version = 0;
+    if (!header.bytes(sizeof kMagic, magic) || !header.u16(version))
+        return {ReplayError::Truncated, "the header ends early"};
     if (version != kReplayFormatVersion) return {ReplayError::WrongVersion, "format version " + std::to_string(version)};
-    if (size < kFixedHeader) return {ReplayError::Truncated, "the header ends early"};
-    const uint64_t stated = little(data + 10, 4);
+    uint32_t stated = 0;
+    if (!header.u32(stated)) return {ReplayError::Truncated, "the header ends early"};
     if (size < stated) {
         return {ReplayError::Truncated,
                 std::to_string(size) + " bytes of the " + std::to_string(stated) + " the file should have"};
@@ -345,7 +326,9 @@ ReplayDecoded decodeReplay(const uint8_t* data, size_t size, Replay& out) {
     if (stated < kFixedHeader + kChecksumBytes) return {ReplayError::Damaged, "the size field is too small"};
     if (size > stated) return {ReplayError::Damaged, std::to_string(size - stated) + " bytes after the end"};
     const size_t body = size - kChecksumBytes;
-    if (replayChecksum(data, body) != uint32_t(little(data + body, 4)))
+    ByteReader closing(data + body, kChecksumBytes);
+    uint32_t checksum = 0;
+    if (!closing.u32(checksum) || replayChecksum(data, body) != checksum)
         return {ReplayError::Damaged, "the checksum does not match"};
 
     Reader r(data + kFixedHeader, body - kFixedHeader);

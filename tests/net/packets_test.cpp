@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +262,50 @@ TEST(NetPackets, TheFullestInputPacketRoundTrips) {
         ASSERT_TRUE(decodePacket(b.data(), b.size(), *back));
         expectSame(*q, *back);
     }
+}
+
+// ---------------------------------------------------------------- the fuzz seeds
+
+// The seeds of fuzz-net (tests/fuzz/make_corpus.py), each a packet the decoder
+// takes and encodes back to its very bytes. Kept as they were written, they
+// show the bytes of the format unchanged; fuzz-net asserts the same of every
+// packet it finds.
+struct Seed {
+    const char* name;
+    PacketKind kind;
+};
+
+const Seed kSeeds[] = {
+    {"bye.bin", PacketKind::Bye},         {"desync.bin", PacketKind::Desync},
+    {"hello.bin", PacketKind::Hello},     {"input_empty.bin", PacketKind::Input},
+    {"input_keys.bin", PacketKind::Input}, {"input_pad_hash.bin", PacketKind::Input},
+    {"start.bin", PacketKind::Start},
+};
+
+const std::filesystem::path kSeedFolder = std::filesystem::path(VRILLOX_TEST_DATA) / ".." / "fuzz" / "corpus" / "net";
+
+TEST(NetPackets, EverySeedOfTheFuzzerDecodesAndEncodesBackToItsBytes) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kSeedFolder)) {
+        const std::string name = entry.path().filename().string();
+        const auto seed = std::find_if(std::begin(kSeeds), std::end(kSeeds), [&](const Seed& s) { return name == s.name; });
+        ASSERT_NE(seed, std::end(kSeeds)) << name << ": a seed this test does not know";
+        ++files;
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty());
+        auto p = blank(PacketKind::Bye);
+        ASSERT_TRUE(decodePacket(bytes.data(), bytes.size(), *p));
+        EXPECT_EQ(p->kind, seed->kind);
+        EXPECT_EQ(encoded(*p), bytes);
+        for (size_t n = 0; n < bytes.size(); ++n)
+            EXPECT_FALSE(decodes(Bytes(bytes.begin(), bytes.begin() + long(n)))) << "cut to " << n;
+        Bytes longer = bytes;
+        longer.push_back(0);
+        EXPECT_FALSE(decodes(longer));
+    }
+    EXPECT_EQ(files, std::size(kSeeds));
 }
 
 // ---------------------------------------------------------------- refusals built by hand

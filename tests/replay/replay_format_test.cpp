@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -221,6 +225,48 @@ TEST(ReplayFormat, RejectsOtherFilesVersionsAndDamage) {
     EXPECT_EQ(decodeError(tiny), ReplayError::Damaged);
 }
 
+// The seeds of fuzz-replay (tests/fuzz/make_corpus.py), with what this game
+// makes of each: a replay that encodes back to its very bytes, or the words a
+// player is shown. Kept as they were written, they show the format unchanged;
+// fuzz-replay asserts the round trip of every file it finds.
+struct Seed {
+    const char* name;
+    const char* text;  // replayErrorText
+};
+
+const Seed kSeeds[] = {
+    {"cache.vrxreplay", "a good replay"},
+    {"cut.vrxreplay", "the replay is cut short (31 bytes of the 38 the file should have)"},
+    {"joysticks.vrxreplay", "a good replay"},
+    {"keys.vrxreplay", "a good replay"},
+    {"names.vrxreplay", "a good replay"},
+};
+
+TEST(ReplayFormat, EverySeedOfTheFuzzerDecodesAsItDidAndEncodesBackToItsBytes) {
+    const auto folder = std::filesystem::path(VRILLOX_TEST_DATA) / ".." / "fuzz" / "corpus" / "replay";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const auto seed = std::find_if(std::begin(kSeeds), std::end(kSeeds), [&](const Seed& s) { return name == s.name; });
+        ASSERT_NE(seed, std::end(kSeeds)) << name << ": a seed this test does not know";
+        ++files;
+        SCOPED_TRACE(name);
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Replay r;
+        const ReplayDecoded d = decodeReplay(bytes.data(), bytes.size(), r);
+        EXPECT_EQ(replayErrorText(d), seed->text);
+        if (d.error != ReplayError::None) continue;
+        EXPECT_EQ(encodeReplay(r), bytes);
+        EXPECT_FALSE(r.messages.empty() && r.start.empty());
+        // Sealed again, any longer form of the body is refused.
+        Bytes longer(bytes.begin(), bytes.end() - 4);
+        longer.push_back(0);
+        EXPECT_EQ(decodeError(sealed(longer)), ReplayError::Invalid);
+    }
+    EXPECT_EQ(files, std::size(kSeeds));
+}
+
 struct Hostile {
     const char* what;
     Bytes body;  // after the header, sealed
@@ -270,6 +316,30 @@ TEST(ReplayFormat, RejectsIntactFilesThatNoGameWrites) {
     }
     // The same frames and start in their one right form are accepted.
     EXPECT_EQ(decodeError(sealed(header() + version + frames03 + start3 + Bytes{0x02, 0x7F})), ReplayError::None);
+}
+
+// The numbers are read by the shared reader (core/byte_codec.h); what it
+// refuses reaches the player in this file's words.
+TEST(ReplayFormat, ARefusedNumberIsToldInTheFilesOwnWords) {
+    const Bytes version = {5, '1', '.', '0', '.', '0'};
+    const struct {
+        Bytes body;
+        const char* text;
+    } cases[] = {
+        {version + Bytes{0x80, 0x00, 0, 0, 0, 0x7F}, "a number not in its shortest form"},
+        {version + Bytes{0, 0, 0, 0, 0x80, 0x25, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x7F},
+         "a number beyond 64 bits"},
+        {version + Bytes{0, 0, 0, 0, 0x80, 0x25, 0x80}, "the data ends early"},
+        {version + Bytes{0, 0, 0, 0}, "the data ends early"},
+        {Bytes{33} + Bytes(33, 'v') + Bytes{0, 0, 0, 0, 0x7F}, "the version's length out of range"},
+        {version + Bytes{0, 0, 0, 9, 0x7F}, "the packed start's size out of range"},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = sealed(header() + c.body);
+        Replay r;
+        const ReplayDecoded d = decodeReplay(file.data(), file.size(), r);
+        EXPECT_EQ(replayErrorText(d), std::string("the replay holds something no game records (") + c.text + ")");
+    }
 }
 
 }  // namespace
