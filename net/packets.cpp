@@ -154,7 +154,6 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
     case PacketKind::Start:
         if (packet.start.size > kNetMaxStartSize || (packet.start.size && !packet.start.data)) return false;
         w.byte(uint8_t(PacketKind::Start));
-        w.u32(packet.start.seed);
         w.varint(packet.start.size);
         w.bytes(packet.start.data, packet.start.size);
         return true;
@@ -168,10 +167,11 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
         w.byte(uint8_t(packet.bye.reason));
         return true;
     case PacketKind::Desync:
-        if (packet.desync.frame >= kNetFrameLimit) return false;
+        if (packet.desync.frame >= kNetFrameLimit || uint8_t(packet.desync.reason) > uint8_t(DesyncReason::RerunFailed))
+            return false;
         w.byte(uint8_t(PacketKind::Desync));
         w.varint(packet.desync.frame);
-        w.u64(packet.desync.hash);
+        w.byte(uint8_t(packet.desync.reason));
         return true;
     }
     return false;
@@ -201,7 +201,7 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
         break;
     }
     case PacketKind::Start:
-        if (!r.u32(out.start.seed) || !r.varint(v, kNetMaxStartSize) || r.left() != v) return false;
+        if (!r.varint(v, kNetMaxStartSize) || r.left() != v) return false;
         out.start.size = size_t(v);
         if (!r.bytes(out.start.size, out.start.data)) return false;
         break;
@@ -214,11 +214,14 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
         out.bye.reason = ByeReason(reason);
         break;
     }
-    case PacketKind::Desync:
+    case PacketKind::Desync: {
         if (!r.varint(v, kNetFrameLimit - 1)) return false;
+        uint8_t reason = 0;
         out.desync.frame = uint32_t(v);
-        if (!r.u64(out.desync.hash)) return false;
+        if (!r.byte(reason) || reason > uint8_t(DesyncReason::RerunFailed)) return false;
+        out.desync.reason = DesyncReason(reason);
         break;
+    }
     default: return false;
     }
     return r.left() == 0;

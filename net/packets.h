@@ -9,11 +9,11 @@
 // zero unless the kind says otherwise.
 //   Hello   01 | u16 protocol | u8 role (0 host, 1 guest) | u8 input delay <= 8 | u8 length 1..32
 //           | that many bytes 0x20..0x7E
-//   Start   02 | u32 seed | varint size <= 4 MiB | that many bytes
+//   Start   02 | varint size <= 4 MiB | that many bytes
 //   Input   03, or 13 with a hash | varint first | u8 count <= 64 | varint zigzag(acked - first)
 //           | varint messages <= 32 * count | each message | with a hash: varint back | u64 hash
 //   Bye     04 | u8 reason (0 quit, 1 version mismatch)
-//   Desync  05 | varint frame | u64 hash
+//   Desync  05 | varint frame | u8 reason (0 the states' hashes differ, 1 a frame could not run again)
 // An input message is a tag byte (code index in the low three bits, the number
 // of frames since the previous message, or since first, in the high five; 31
 // there means 31 more given by a varint), then varint wParam, varint lParam.
@@ -31,7 +31,7 @@
 
 namespace vx {
 
-constexpr uint16_t kNetProtocolVersion = 2;
+constexpr uint16_t kNetProtocolVersion = 3;
 constexpr size_t kNetMaxVersionLength = 32;
 constexpr uint8_t kNetMaxInputDelay = 8;
 constexpr size_t kNetMaxStartSize = size_t(4) << 20;
@@ -44,6 +44,7 @@ constexpr uint32_t kNetFrameLimit = uint32_t(1) << 31;
 enum class PacketKind : uint8_t { Hello = 1, Start = 2, Input = 3, Bye = 4, Desync = 5 };
 enum class NetRole : uint8_t { Host = 0, Guest = 1 };
 enum class ByeReason : uint8_t { Quit = 0, VersionMismatch = 1 };
+enum class DesyncReason : uint8_t { HashesDiffer = 0, RerunFailed = 1 };
 
 struct HelloPacket {
     uint16_t protocol;
@@ -52,9 +53,8 @@ struct HelloPacket {
     char version[kNetMaxVersionLength + 1];  // NUL-terminated, 1..32 printable characters
 };
 
-// The host's start of the game: its seed and what the game is built from.
+// The host's start of the game: the state it is built from, generator included.
 struct StartPacket {
-    uint32_t seed;
     const uint8_t* data;  // decoded: points into the bytes decoded
     size_t size;
 };
@@ -81,10 +81,10 @@ struct ByePacket {
     ByeReason reason;
 };
 
-// The frame whose hashes differed, and the sender's hash of it.
+// The frame at which the sender stopped, and why.
 struct DesyncPacket {
     uint32_t frame;
-    uint64_t hash;
+    DesyncReason reason;
 };
 
 // One packet; only the member its kind names is meaningful.

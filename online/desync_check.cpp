@@ -103,13 +103,11 @@ bool hashToSend(StateHash& out) {
 void desync(uint32_t frame, DesyncReason reason) {
     OnlineSession& s = session();
     s.packet.kind = PacketKind::Desync;
-    s.packet.desync = {frame, 0};
+    s.packet.desync = {frame, reason};
     sendPacket(true);
     stopAt(frame, reasonText(frame, reason, true));
 }
 
-void peerDesync(const DesyncPacket& packet) {
-    stopAt(packet.frame, reasonText(packet.frame, DesyncReason::HashesDiffer, false));
-}
+void peerDesync(const DesyncPacket& packet) { stopAt(packet.frame, reasonText(packet.frame, packet.reason, false)); }
 
 }  // namespace vx

@@ -12,8 +12,6 @@
 
 namespace vx {
 
-enum class DesyncReason : uint8_t { HashesDiffer = 0, RerunFailed = 1 };
-
 // Frame `frame` is confirmed and started from `snapshot`: every 64th is
 // hashed, sent in the next few packets and compared.
 void noteConfirmedFrame(uint32_t frame, const std::vector<uint8_t>& snapshot);

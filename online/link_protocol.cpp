@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/random.h"
 #include "frames/frame_loop.h"
 #include "frames/game_state.h"
 #include "online/desync_check.h"
@@ -36,7 +35,7 @@ void hostStarts() {
     OnlineSession& s = session();
     saveGameState(s.recording.start);
     s.packet.kind = PacketKind::Start;
-    s.packet.start = {randomState(), s.recording.start.data(), s.recording.start.size()};
+    s.packet.start = {s.recording.start.data(), s.recording.start.size()};
     if (!sendPacket(true)) {
         failOnline(OnlinePhase::Lost, "connection lost");
         return;

@@ -142,8 +142,8 @@ def input_packet(first, count, acked, messages, hash_back=None, hash_value=0):
     return b"\x13" + body + varint(hash_back) + struct.pack("<Q", hash_value)
 
 
-write("net", "hello.bin", b"\x01" + struct.pack("<HBBB", 2, 1, 2, 5) + b"1.0.0")
-write("net", "start.bin", b"\x02" + struct.pack("<I", 0xDEADBEEF) + varint(40) + bytes(range(40)))
+write("net", "hello.bin", b"\x01" + struct.pack("<HBBB", 3, 1, 2, 5) + b"1.0.0")
+write("net", "start.bin", b"\x02" + varint(40) + bytes(range(40)))
 write("net", "input_empty.bin", input_packet(12000, 8, 11999, []))
 write("net", "input_keys.bin",
       input_packet(300, 3, 298, [(0, 0, 0x25, 0x004B0001), (0, 2, 0x41, 1), (2, 1, 0x25, 0xC04B0001)]))
@@ -151,7 +151,7 @@ write("net", "input_pad_hash.bin",
       input_packet(5, 40, 20, [(0, 7, 1, 0), (0, 3, 0, 0x00800100), (1, 4, 1, 0), (35, 5, 0, 0), (39, 6, 0, 0)],
                    hash_back=4, hash_value=0x0123456789ABCDEF))
 write("net", "bye.bin", b"\x04\x00")
-write("net", "desync.bin", b"\x05" + varint(200) + struct.pack("<Q", 0xAABBCCDDEEFF0011))
+write("net", "desync.bin", b"\x05" + varint(200) + b"\x01")
 
 
 # ---------------------------------------------------------------- replays

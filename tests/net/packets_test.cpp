@@ -68,7 +68,6 @@ void expectSame(const Packet& a, const Packet& b) {
         EXPECT_STREQ(a.hello.version, b.hello.version);
         break;
     case PacketKind::Start:
-        EXPECT_EQ(a.start.seed, b.start.seed);
         ASSERT_EQ(a.start.size, b.start.size);
         if (a.start.size) {
             EXPECT_EQ(std::memcmp(a.start.data, b.start.data, a.start.size), 0);
@@ -97,7 +96,7 @@ void expectSame(const Packet& a, const Packet& b) {
     case PacketKind::Bye: EXPECT_EQ(a.bye.reason, b.bye.reason); break;
     case PacketKind::Desync:
         EXPECT_EQ(a.desync.frame, b.desync.frame);
-        EXPECT_EQ(a.desync.hash, b.desync.hash);
+        EXPECT_EQ(a.desync.reason, b.desync.reason);
         break;
     }
 }
@@ -122,10 +121,10 @@ const HandCase kHandCases[] = {
      [] {
          static const uint8_t data[] = {'a', 'b', 'c'};
          auto p = blank(PacketKind::Start);
-         p->start = {0x12345678, data, 3};
+         p->start = {data, 3};
          return p;
      },
-     {0x02, 0x78, 0x56, 0x34, 0x12, 0x03, 'a', 'b', 'c'}},
+     {0x02, 0x03, 'a', 'b', 'c'}},
     // 300 is 0b10_0101100: 0xAC 0x02. acked - first = -2 zigzags to 3.
     // 0x004B0001 in groups of seven bits from the low end: 0x01 0x00 0x2C 0x02.
     // 0xC04B0001: the same three, then 0x02 and 0x0C.
@@ -190,10 +189,10 @@ const HandCase kHandCases[] = {
     {"desync",
      [] {
          auto p = blank(PacketKind::Desync);
-         p->desync = {200, 0xAABBCCDDEEFF0011};
+         p->desync = {200, DesyncReason::RerunFailed};
          return p;
      },
-     {0x05, 0xC8, 0x01, 0x11, 0x00, 0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA}},
+     {0x05, 0xC8, 0x01, 0x01}},
 };
 
 TEST(NetPackets, EncodesTheBytesWorkedOutByHandAndDecodesThemBack) {
@@ -224,7 +223,7 @@ TEST(NetPackets, StartCarriesDataUpToItsLimit) {
         Bytes data(size);
         for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 7 + i / 251);
         auto p = blank(PacketKind::Start);
-        p->start = {0xFFFFFFFF, data.data(), size};
+        p->start = {data.data(), size};
         const Bytes bytes = encoded(*p);
         auto back = blank(PacketKind::Bye);
         ASSERT_TRUE(decodePacket(bytes.data(), bytes.size(), *back));
@@ -233,12 +232,12 @@ TEST(NetPackets, StartCarriesDataUpToItsLimit) {
     }
     Bytes over(kNetMaxStartSize + 1);
     auto p = blank(PacketKind::Start);
-    p->start = {1, over.data(), over.size()};
+    p->start = {over.data(), over.size()};
     Bytes out{1};
     EXPECT_FALSE(encodePacket(*p, out));
     EXPECT_TRUE(out.empty());
     // The same by hand: 4 MiB + 1 is 0x400001, by sevens 0x01 0x00 0x00 0x02.
-    Bytes bytes = {0x02, 0, 0, 0, 0, 0x81, 0x80, 0x80, 0x02};
+    Bytes bytes = {0x02, 0x81, 0x80, 0x80, 0x02};
     bytes.resize(bytes.size() + over.size());
     EXPECT_FALSE(decodes(bytes));
 }
@@ -333,9 +332,9 @@ const Refusal kRefusals[] = {
      }()},
     {"hello: a control character", {0x01, 0x01, 0x00, 0x00, 0x00, 0x02, 'a', 0x07}},
     {"hello: DEL", {0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x7F}},
-    {"start: fewer bytes than said", {0x02, 0, 0, 0, 0, 0x04, 1, 2, 3}},
-    {"start: more bytes than said", {0x02, 0, 0, 0, 0, 0x02, 1, 2, 3}},
-    {"start: a size in a longer form", {0x02, 0, 0, 0, 0, 0x81, 0x00, 1}},
+    {"start: fewer bytes than said", {0x02, 0x04, 1, 2, 3}},
+    {"start: more bytes than said", {0x02, 0x02, 1, 2, 3}},
+    {"start: a size in a longer form", {0x02, 0x81, 0x00, 1}},
     {"input: 65 frames", {0x03, 0x00, 0x41, 0x00, 0x00}},
     {"input: first at 2^31", {0x03, 0x80, 0x80, 0x80, 0x80, 0x08, 0x00, 0x00, 0x00}},
     {"input: frames past 2^31", {0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x02, 0x00, 0x00}},
@@ -357,7 +356,11 @@ const Refusal kRefusals[] = {
     {"input: a hash with no frame held", {0x13, 0x00, 0x01, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}},
     {"input: a hash of a frame before 0", {0x13, 0x00, 0x02, 0x04, 0x00, 0x02, 1, 2, 3, 4, 5, 6, 7, 8}},
     {"bye: reason 2", {0x04, 0x02}},
-    {"desync: frame 2^31", {0x05, 0x80, 0x80, 0x80, 0x80, 0x08, 1, 2, 3, 4, 5, 6, 7, 8}},
+    {"desync: frame 2^31", {0x05, 0x80, 0x80, 0x80, 0x80, 0x08, 0x00}},
+    {"desync: reason 2", {0x05, 0x01, 0x02}},
+    {"desync: no reason", {0x05, 0x01}},
+    {"desync: a byte after the reason", {0x05, 0x01, 0x00, 0x00}},
+    {"start: an old seed before the size", {0x02, 0x78, 0x56, 0x34, 0x12, 0x03, 'a', 'b', 'c'}},
 };
 
 TEST(NetPackets, RefusesEveryMalformedPacket) {
@@ -376,7 +379,7 @@ TEST(NetPackets, AcceptsTheNeighboursOfTheRefusals) {
             return b;
         }(),
         {0x01, 0x01, 0x00, 0x00, 0x00, 0x02, ' ', '~'},
-        {0x02, 0, 0, 0, 0, 0x03, 1, 2, 3},
+        {0x02, 0x03, 1, 2, 3},
         {0x03, 0x00, 0x40, 0x00, 0x00},
         {0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x01, 0x00, 0x00},
         {0x03, 0x00, 0x00, 0x00, 0x00},
@@ -390,7 +393,8 @@ TEST(NetPackets, AcceptsTheNeighboursOfTheRefusals) {
         {0x03, 0x00, 0x01, 0x00, 0x01, 0x02, 0xFF, 0x01, 0x00},
         {0x03, 0x00, 0x01, 0x00, 0x01, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
         {0x13, 0x00, 0x02, 0x04, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8},
-        {0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 1, 2, 3, 4, 5, 6, 7, 8},
+        {0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x00},
+        {0x05, 0x01, 0x01},
     };
     for (const Bytes& b : accepted) {
         EXPECT_TRUE(decodes(b)) << "packet of kind " << int(b[0]) << " and " << b.size() << " bytes";

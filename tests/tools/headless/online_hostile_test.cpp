@@ -103,7 +103,7 @@ struct Guest {
         // A second start and a second hello.
         static const uint8_t state[16] = {};
         packet->kind = PacketKind::Start;
-        packet->start = {1, state, sizeof state};
+        packet->start = {state, sizeof state};
         send(true);
         packet->kind = PacketKind::Hello;
         packet->hello = {kNetProtocolVersion, NetRole::Host, 0, "other"};

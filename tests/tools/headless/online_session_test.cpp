@@ -253,11 +253,11 @@ TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
     EXPECT_EQ(pair.hostCode, 1);
     EXPECT_EQ(pair.guestCode, 1);
     EXPECT_NE(pair.host->err().find(
-                  "version mismatch: this machine runs version 1.0.0 (protocol 2), the other 1.2.0-test (protocol 2)"),
+                  "version mismatch: this machine runs version 1.0.0 (protocol 3), the other 1.2.0-test (protocol 3)"),
               std::string::npos)
         << pair.host->err();
     EXPECT_NE(pair.guest->err().find(
-                  "version mismatch: this machine runs version 1.2.0-test (protocol 2), the other 1.0.0 (protocol 2)"),
+                  "version mismatch: this machine runs version 1.2.0-test (protocol 3), the other 1.0.0 (protocol 3)"),
               std::string::npos)
         << pair.guest->err();
 }
