@@ -23,7 +23,7 @@ bool validTable(const HiscoreTable& table) {
     return true;
 }
 
-bool validPads(const JoystickRecord (&pads)[2]) {
+bool validPads(const JoystickRecord (&pads)[kMaxPlayers]) {
     for (const JoystickRecord& j : pads)
         if (j.x < 0 || j.x > 31 || j.y < 0 || j.y > 31 || j.fire > 1 || j.left > 1 || j.right > 1 || j.up > 1 ||
             j.down > 1 || j.present > 1 || j.unused[0] || j.unused[1])
@@ -31,7 +31,7 @@ bool validPads(const JoystickRecord (&pads)[2]) {
     return true;
 }
 
-bool validKeys(const uint32_t (&keys)[5][2]) {
+bool validKeys(const uint32_t (&keys)[kActionCount][kMaxPlayers]) {
     for (const auto& pair : keys)
         for (uint32_t k : pair)
             if (k > 0xFF) return false;
@@ -47,9 +47,9 @@ Rule rule(const StateRegion& r, const uint8_t* at) {
     if (name == "generatorState") return Rule::InRange;
     int32_t split;
     if (name == "splitScreenMode") return inRange(field(at, split) == 0 || split == 1);
-    uint32_t keys[5][2];
+    uint32_t keys[kActionCount][kMaxPlayers];
     if (name == "KeyBindings") return inRange(validKeys(field(at, keys)));
-    JoystickRecord pads[2];
+    JoystickRecord pads[kMaxPlayers];
     if (name == "JoystickState") return inRange(validPads(field(at, pads)));
     HiscoreTable table;
     if (name == "fighterTable" || name == "teamTable") return inRange(validTable(field(at, table)));

@@ -178,13 +178,13 @@ TEST_F(GameFrameTest, PauseCaptionBlinksSixtyOfEightyOne) {
 // Everything a frame of play may change, but the view's own counters.
 struct PlaySnapshot {
     int32_t itemSeed, spawn;
-    PlayerShipRecord ships[2];
-    int32_t energy[2], infest[2], down[2], lives[2], score[2];
+    PlayerShipRecord ships[kMaxPlayers];
+    int32_t energy[kMaxPlayers], infest[kMaxPlayers], down[kMaxPlayers], lives[kMaxPlayers], score[kMaxPlayers];
     Enemy enemyTable[kEnemyCount];
     Shot shotTable[kShotCount];
     Effect effectTable[kEffectCount];
     MapObject vrillox[kMapObjectCount], tanks[kMapObjectCount], mines[kMapObjectCount];
-    Star stars[kStarCount][2];
+    Star stars[kStarCount][kMaxPlayers];
     std::vector<uint8_t> cells;
     uint32_t randomValue;
     int32_t screen;
@@ -495,10 +495,10 @@ TEST_F(GameFrameTest, BonusLifeAtTheThreshold) {
 struct BonusCase {
     const char* name;
     int32_t players;
-    int32_t score[2];
+    int32_t score[kMaxPlayers];
     // After each of three frames: Lives and BonusThreshold of both players.
-    int32_t lives[3][2];
-    int32_t threshold[3][2];
+    int32_t lives[3][kMaxPlayers];
+    int32_t threshold[3][kMaxPlayers];
 };
 
 std::ostream& operator<<(std::ostream& out, const BonusCase& c) { return out << c.name; }
@@ -513,7 +513,7 @@ TEST_P(BonusLifeTest, OneLifePerPlayerAndFrame) {
     Paused = 1;  // bonus lives are handed out whether paused or not
     for (int frame = 0; frame < 3; ++frame) {
         GameFrame();
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             EXPECT_EQ(Lives[p], c.lives[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
             EXPECT_EQ(BonusThreshold[p], c.threshold[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
         }

@@ -140,7 +140,7 @@ struct Statistics {
 struct StatisticsCase {
     const char* name;
     int32_t players;
-    Statistics player[2];
+    Statistics player[kMaxPlayers];
 };
 
 std::ostream& operator<<(std::ostream& out, const StatisticsCase& c) { return out << c.name; }
@@ -151,7 +151,7 @@ class GameOverStatisticsTest : public GameOverPageTest, public ::testing::WithPa
 TEST_P(GameOverStatisticsTest, ExactLinesWhileWaitingForEscape) {
     const StatisticsCase& c = GetParam();
     PlayerCount = c.players;
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         Score[p] = c.player[p].score;
         ShotsFired[p] = c.player[p].fired;
         ShotsHit[p] = c.player[p].hit;
