@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/game_status.h"
 #include "core/input_tables.h"
+#include "core/random.h"
 #include "hiscore/hiscores.h"
 #include "frames/game_state.h"
 
@@ -41,18 +43,19 @@ bool validKeys(const uint32_t (&keys)[kActionCount][kMaxPlayers]) {
 // Whether the region may differ from ours, and if so whether its value is in range.
 enum class Rule { Same, InRange, OutOfRange };
 
+// By address, so that a renamed global fails to compile here.
 Rule rule(const StateRegion& r, const uint8_t* at) {
-    const std::string name = r.name;
+    const void* const global = r.address;
     const auto inRange = [](bool valid) { return valid ? Rule::InRange : Rule::OutOfRange; };
-    if (name == "generatorState") return Rule::InRange;
+    if (global == &generatorState) return Rule::InRange;
     int32_t split;
-    if (name == "splitScreenMode") return inRange(field(at, split) == 0 || split == 1);
+    if (global == &splitScreenMode) return inRange(field(at, split) == 0 || split == 1);
     uint32_t keys[kActionCount][kMaxPlayers];
-    if (name == "KeyBindings") return inRange(validKeys(field(at, keys)));
+    if (global == &KeyBindings) return inRange(validKeys(field(at, keys)));
     JoystickRecord pads[kMaxPlayers];
-    if (name == "JoystickState") return inRange(validPads(field(at, pads)));
+    if (global == &JoystickState) return inRange(validPads(field(at, pads)));
     HiscoreTable table;
-    if (name == "fighterTable" || name == "teamTable") return inRange(validTable(field(at, table)));
+    if (global == &fighterTable || global == &teamTable) return inRange(validTable(field(at, table)));
     return Rule::Same;
 }
 
