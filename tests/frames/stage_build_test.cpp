@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "frames/frame_loop.h"
 #include "frames/stage_build.h"
+#include "tests/case_names.h"
 #include "tests/world/test_support.h"
 #include "view/starfield.h"
 #include "world/stage_setup.h"
@@ -490,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RulesCase{"BattleRoundOne", 3, 1, 1, 31u, 7, 16, 0},
                       RulesCase{"BattleRoundOneTwoPlayers", 3, 1, 2, 32u, 10, 16, 0},
                       RulesCase{"BattleRoundThree", 3, 3, 1, 33u, 13, 32, 0}),
-    [](const ::testing::TestParamInfo<RulesCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace vx::testing

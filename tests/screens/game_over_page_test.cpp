@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "screens/game_over_page.h"
 #include "frames/window_proc.h"
+#include "tests/case_names.h"
 #include "tests/screens/test_support.h"
 #include "tests/view/test_support.h"
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatisticsCase{"NoShotAndTwoThirds", 2,
                        {{99, 0, 0, "0000990", "00000", "00000", "000"},
                         {900, 3, 2, "0009000", "00003", "00002", "066"}}}),
-    [](const ::testing::TestParamInfo<StatisticsCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(GameOverPageTest, EachPromptAsksInItsOwnWords) {
     PlayerCount = 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_names.h"
 #include "tests/tools/headless/online_test_support.h"
 #include "tests/tools/headless/scratch_tree.h"
 
@@ -168,6 +169,10 @@ struct Grid {
     bool monkey;
 };
 
+std::ostream& operator<<(std::ostream& out, const Grid& grid) {
+    return out << "rtt " << grid.roundTripMs << " ms, " << (grid.monkey ? "monkeys" : "scripts");
+}
+
 class OnlineSessions : public ::testing::TestWithParam<Grid> {};
 
 // The three losses of one round trip side by side.
@@ -190,10 +195,7 @@ TEST_P(OnlineSessions, EndInOneStateThatEachRecordingReplays) {
 INSTANTIATE_TEST_SUITE_P(RoundTrips, OnlineSessions,
                          ::testing::Values(Grid{0, false}, Grid{0, true}, Grid{50, false}, Grid{50, true},
                                            Grid{100, false}, Grid{100, true}, Grid{200, false}, Grid{200, true}),
-                         [](const ::testing::TestParamInfo<Grid>& grid) {
-                             return "rtt" + std::to_string(grid.param.roundTripMs) +
-                                    (grid.param.monkey ? "_monkeys" : "_scripts");
-                         });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace vx
