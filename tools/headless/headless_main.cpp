@@ -357,7 +357,7 @@ void beforeFrame(uint32_t frame) {
         if (run.checkInvariants) vx::noteInvariantStart();
         if (run.syncWindow) vx::startSyncTest(run.syncWindow);
     }
-    // Online, the session ends once both machines are sure of the last frame.
+    // Online, the session ends once both machines have confirmed the last frame.
     const bool last = run.frameLimit && frame >= run.frames && !vx::onlineActive();
     if (run.syncWindow) {
         const std::string problem = vx::syncBeforeFrame(frame, last);
