@@ -20,17 +20,17 @@
 
 namespace vx {
 
-PlayerShipRecord PlayerShip[2];
+PlayerShipRecord PlayerShip[kMaxPlayers];
 
-int32_t Energy[2] = {1000, 1000};
-int32_t Infest[2] = {0, 0};
-int32_t ShipDown[2] = {0, 0};
-int32_t fireLatch[2] = {0, 0};
-int32_t fireRepeat[2] = {0, 0};
-int32_t stopLatch[2] = {0, 0};
-int32_t thrustTick[2] = {0, 0};
-int32_t energyTick[2] = {0, 0};
-int32_t infestTick[2] = {0, 0};
+int32_t Energy[kMaxPlayers] = {1000, 1000};
+int32_t Infest[kMaxPlayers] = {0, 0};
+int32_t ShipDown[kMaxPlayers] = {0, 0};
+int32_t fireLatch[kMaxPlayers] = {0, 0};
+int32_t fireRepeat[kMaxPlayers] = {0, 0};
+int32_t stopLatch[kMaxPlayers] = {0, 0};
+int32_t thrustTick[kMaxPlayers] = {0, 0};
+int32_t energyTick[kMaxPlayers] = {0, 0};
+int32_t infestTick[kMaxPlayers] = {0, 0};
 
 namespace {
 
@@ -135,7 +135,7 @@ void updateShip(int32_t p) {
 
     // 2. Continue, for both players in every call. A player who is out of the
     // game stays out: the key does nothing for Lives below 0.
-    for (int32_t q = 0; q < 2; ++q)
+    for (int32_t q = 0; q < kMaxPlayers; ++q)
         if (ShipDown[q] == 1 && FunctionKeyHeld[q] && Lives[q] >= 0) continueShip(q);
 
     // 3. Fire: on the press, then after 50 frames, then every 6.
@@ -288,7 +288,7 @@ void checkShipLoss(int32_t p) {
 
 void resetShipState() {
     std::memset(PlayerShip, 0, sizeof PlayerShip);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         Energy[p] = 1000;
         Infest[p] = 0;
         ShipDown[p] = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/game_status.h"
+
 namespace vx {
 
 struct PlayerShipRecord {
@@ -19,17 +21,17 @@ struct PlayerShipRecord {
     int32_t stepY;
     int32_t finished;  // stage 2: flew out past the right end
 };
-extern PlayerShipRecord PlayerShip[2];
+extern PlayerShipRecord PlayerShip[kMaxPlayers];
 
-extern int32_t Energy[2];
-extern int32_t Infest[2];
-extern int32_t ShipDown[2];
-extern int32_t fireLatch[2];
-extern int32_t fireRepeat[2];
-extern int32_t stopLatch[2];
-extern int32_t thrustTick[2];
-extern int32_t energyTick[2];
-extern int32_t infestTick[2];
+extern int32_t Energy[kMaxPlayers];
+extern int32_t Infest[kMaxPlayers];
+extern int32_t ShipDown[kMaxPlayers];
+extern int32_t fireLatch[kMaxPlayers];
+extern int32_t fireRepeat[kMaxPlayers];
+extern int32_t stopLatch[kMaxPlayers];
+extern int32_t thrustTick[kMaxPlayers];
+extern int32_t energyTick[kMaxPlayers];
+extern int32_t infestTick[kMaxPlayers];
 
 int32_t headingCos(int32_t degrees);
 int32_t headingSin(int32_t degrees);

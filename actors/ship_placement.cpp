@@ -34,7 +34,7 @@ void placeShip(int32_t player) {
 }
 
 void placeShipsInMaze() {
-    for (int32_t p = 0; p < 2; ++p) {
+    for (int32_t p = 0; p < kMaxPlayers; ++p) {
         PlayerShipRecord& ship = PlayerShip[p];
         ship.fineX = kMazeStartColumn[p] * 256;
         ship.fineY = mazeStartRow[p] * 256;

@@ -123,7 +123,7 @@ int32_t probeEnemy(int32_t ex, int32_t ey, int32_t i) {
         }
     }
 
-    for (int32_t p = 0; p < 2; ++p) {
+    for (int32_t p = 0; p < kMaxPlayers; ++p) {
         if (ShipDown[p] != 0 || (p == 1 && PlayerCount != 2)) continue;
         const PlayerShipRecord& ship = PlayerShip[p];
         if (strictlyWithin(ex, ship.x - 12, ship.x + 12) && strictlyWithin(ey, ship.y - 12, ship.y + 12))

@@ -31,7 +31,7 @@ constexpr int32_t kEnemyKinds[] = {ENEMY_SPIKER, ENEMY_ORB, ENEMY_CARRIER, ENEMY
                                    ENEMY_SPIKER_3, ENEMY_SPLINTER, ENEMY_LIFEBUG, ENEMY_SHRAPNEL};
 
 struct Tables {
-    PlayerShipRecord ships[2];
+    PlayerShipRecord ships[kMaxPlayers];
     Enemy enemyTable[kEnemyCount];
     Effect effectTable[kEffectCount];
     Shot shotTable[kShotCount];
@@ -65,7 +65,7 @@ bool buildWorstFrame(Tables& start) {
     const int32_t midY = mapHeight * 8;
     const int32_t x1 = mapWidth * 4;
     const int32_t x2 = mapWidth * 12;
-    for (int32_t p = 0; p < 2; ++p) {
+    for (int32_t p = 0; p < kMaxPlayers; ++p) {
         PlayerShipRecord& s = PlayerShip[p];
         s.x = p == 0 ? x1 : x2;
         s.y = midY;

@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-constexpr uint32_t kDefaultBindings[5][2] = {
+constexpr uint32_t kDefaultBindings[kActionCount][kMaxPlayers] = {
     {plat::VK_LEFT, plat::VK_NUMPAD4},
     {plat::VK_RIGHT, plat::VK_NUMPAD6},
     {plat::VK_UP, plat::VK_NUMPAD8},
@@ -22,11 +22,11 @@ constexpr NameEditorRecord kNameEditorStart = {{'_'}, {}, 0, 0, 25};
 
 }  // namespace
 
-uint32_t KeyBindings[5][2];
-int32_t ActionHeld[5][2];
+uint32_t KeyBindings[kActionCount][kMaxPlayers];
+int32_t ActionHeld[kActionCount][kMaxPlayers];
 int32_t FunctionKeyHeld[6];
 uint32_t LastKeyDown;
-JoystickRecord JoystickState[2];
+JoystickRecord JoystickState[kMaxPlayers];
 NameEditorRecord NameEditor = kNameEditorStart;
 
 void setDefaultKeyBindings() { std::memcpy(KeyBindings, kDefaultBindings, sizeof KeyBindings); }

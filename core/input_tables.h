@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/game_status.h"
+
 namespace vx {
 
 enum : int32_t {
@@ -12,10 +14,11 @@ enum : int32_t {
     ACTION_FULL_STOP = 3,
     ACTION_FIRE = 4,
 };
+constexpr int32_t kActionCount = 5;
 
 // [action][player]: action by action, player one first.
-extern uint32_t KeyBindings[5][2];
-extern int32_t ActionHeld[5][2];
+extern uint32_t KeyBindings[kActionCount][kMaxPlayers];
+extern int32_t ActionHeld[kActionCount][kMaxPlayers];
 extern int32_t FunctionKeyHeld[6];  // F1..F6
 extern uint32_t LastKeyDown;
 
@@ -30,7 +33,7 @@ struct JoystickRecord {
     uint8_t present;
     uint8_t unused[2];  // no padding, so that snapshots compare byte for byte
 };
-extern JoystickRecord JoystickState[2];
+extern JoystickRecord JoystickState[kMaxPlayers];
 
 struct NameEditorRecord {
     char editBuffer[64];

@@ -37,7 +37,7 @@ constexpr int32_t kShareWidth = 550;
 constexpr int32_t kShareHeight = 330;
 
 void awardBonusLives() {
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         if (Score[p] >= BonusThreshold[p]) {
             BonusThreshold[p] += kBonusLifeStep;
             Lives[p] += 1;

@@ -8,6 +8,7 @@
 // them. A frame run again from a snapshot runs under the pacing of now.
 #include "frames/game_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -196,10 +197,13 @@ std::string firstStateDifference(const uint8_t* a, size_t aSize, const uint8_t* 
         where.append(std::to_string(aSize)).append(" and ").append(std::to_string(bSize)).append(" bytes)");
         return where;
     };
-    if (aSize < kFixedSize || bSize < kFixedSize) return aSize == bSize ? where : sizes();
+    // Snapshots too short for the regions are still compared as far as they reach.
+    const size_t regionBytes = std::min({aSize, bSize, kFixedSize});
+    if (aSize != bSize && regionBytes < kFixedSize) return sizes();
     size_t offset = 0;
     for (const StateRegion& r : kRegions) {
-        if (std::memcmp(a + offset, b + offset, r.size) != 0) {
+        if (offset >= regionBytes) break;
+        if (std::memcmp(a + offset, b + offset, std::min(r.size, regionBytes - offset)) != 0) {
             size_t at = 0;
             while (a[offset + at] == b[offset + at]) ++at;
             const size_t element = r.size / r.count;
@@ -211,10 +215,12 @@ std::string firstStateDifference(const uint8_t* a, size_t aSize, const uint8_t* 
         offset += r.size;
     }
     if (aSize != bSize) return sizes();
-    if (std::memcmp(a + kFixedSize, b + kFixedSize, aSize - kFixedSize) == 0) return where;
+    if (aSize <= kFixedSize || std::memcmp(a + kFixedSize, b + kFixedSize, aSize - kFixedSize) == 0) return where;
     const size_t width = size_t(savedInt(a, kWidthOffset));
     size_t cell = 0;
     while (a[kFixedSize + cell] == b[kFixedSize + cell]) ++cell;
+    // Map bytes behind a width of 0 come from no snapshot, but are named all the same.
+    if (width == 0) return "mapCells, byte " + std::to_string(cell);
     where = "mapCells[";
     where.append(std::to_string(cell % width)).append(", ").append(std::to_string(cell / width)).append("]");
     return where;

@@ -44,7 +44,8 @@ void saveGameState(std::vector<uint8_t>& out);
 bool restoreGameState(const uint8_t* bytes, size_t size);
 // The first field where two snapshots differ, as "region[index]" (with the
 // byte inside the element for records), "mapCells[x, y]" or the sizes;
-// empty when they are equal.
+// empty when they are equal. Snapshots of one size too short for the regions
+// are compared as far as they reach.
 std::string firstStateDifference(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize);
 
 }  // namespace vx

@@ -154,7 +154,7 @@ void checkStatus(Bounds& b) {
     // The caret and the text after it stay inside the 64-byte buffers.
     b.range({"NameEditor", -1, "cursor"}, NameEditor.cursor, 0, 62);
     b.range({"NameEditor", -1, "maxLength"}, NameEditor.maxLength, 0, 63);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         b.range({"Lives", p}, Lives[p], -1, kCountLimit);
         b.range({"Score", p}, Score[p], 0, kCountLimit);
         b.range({"BonusThreshold", p}, BonusThreshold[p], 0, kCountLimit);
@@ -169,7 +169,7 @@ void checkStatus(Bounds& b) {
 }
 
 void checkActors(Bounds& b) {
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         const PlayerShipRecord& ship = PlayerShip[p];
         b.position({"PlayerShip", p}, ship.fineX, ship.fineY, kFineLimit);
         b.position({"PlayerShip", p, "x and y"}, ship.x, ship.y, kPixelLimit);
@@ -209,7 +209,7 @@ void checkActors(Bounds& b) {
         b.count({"effects", i, "frame"}, e.frame);
     }
     for (int i = 0; i < kStarCount; ++i)
-        for (int set = 0; set < 2; ++set) {
+        for (int set = 0; set < kMaxPlayers; ++set) {
             const Star& star = starfield[i][set];
             b.range({"starfield", i, "x", set}, star.x, 0, kSky);
             b.range({"starfield", i, "y", set}, star.y, 0, kSky);

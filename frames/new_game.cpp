@@ -9,7 +9,7 @@ void startNewGame(int32_t players) {
     PlayerCount = players;
     Stage = 0;
     Round = 1;
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         BonusThreshold[p] = kBonusLifeStep;
         Lives[p] = 2;
         ShotsFired[p] = 0;

@@ -26,8 +26,8 @@ void keyDown(uint32_t k) {
     } else if (isFunctionKey(k)) {
         FunctionKeyHeld[k - plat::VK_F1] = 1;
     } else {
-        for (int a = 0; a < 5; ++a)
-            for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < kActionCount; ++a)
+            for (int p = 0; p < kMaxPlayers; ++p)
                 if (KeyBindings[a][p] == k) ActionHeld[a][p] = 1;
     }
 }
@@ -37,8 +37,8 @@ void keyUp(uint32_t k) {
         FunctionKeyHeld[k - plat::VK_F1] = 0;
         return;
     }
-    for (int a = 0; a < 5; ++a)
-        for (int p = 0; p < 2; ++p)
+    for (int a = 0; a < kActionCount; ++a)
+        for (int p = 0; p < kMaxPlayers; ++p)
             if (KeyBindings[a][p] == k) ActionHeld[a][p] = 0;
 }
 
@@ -83,7 +83,7 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case plat::WM_CREATE: {
         uint32_t found = 0;
-        for (int j = 0; j < 2; ++j)
+        for (int j = 0; j < kMaxPlayers; ++j)
             if (plat::captureJoystick(j)) found |= 1u << j;
         joysticksFound(found);
         break;
@@ -110,7 +110,7 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 }
 
 void joysticksFound(uint32_t found) {
-    for (int j = 0; j < 2; ++j) {
+    for (int j = 0; j < kMaxPlayers; ++j) {
         if (found & (1u << j)) {
             JoystickState[j] = {};
             JoystickState[j].present = 1;

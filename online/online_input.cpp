@@ -13,7 +13,7 @@ bool sharedKey(uintptr_t k) { return (k >= plat::VK_F1 && k <= plat::VK_F6) || k
 
 // The action player p has the key bound to, or -1.
 int boundAction(uintptr_t k, int p) {
-    for (int a = 0; a < 5; ++a)
+    for (int a = 0; a < kActionCount; ++a)
         if (KeyBindings[a][p] == k) return a;
     return -1;
 }

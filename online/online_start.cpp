@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/game_status.h"
 #include "core/input_tables.h"
+#include "core/random.h"
 #include "hiscore/hiscores.h"
 #include "frames/game_state.h"
 
@@ -23,7 +25,7 @@ bool validTable(const HiscoreTable& table) {
     return true;
 }
 
-bool validPads(const JoystickRecord (&pads)[2]) {
+bool validPads(const JoystickRecord (&pads)[kMaxPlayers]) {
     for (const JoystickRecord& j : pads)
         if (j.x < 0 || j.x > 31 || j.y < 0 || j.y > 31 || j.fire > 1 || j.left > 1 || j.right > 1 || j.up > 1 ||
             j.down > 1 || j.present > 1 || j.unused[0] || j.unused[1])
@@ -31,7 +33,7 @@ bool validPads(const JoystickRecord (&pads)[2]) {
     return true;
 }
 
-bool validKeys(const uint32_t (&keys)[5][2]) {
+bool validKeys(const uint32_t (&keys)[kActionCount][kMaxPlayers]) {
     for (const auto& pair : keys)
         for (uint32_t k : pair)
             if (k > 0xFF) return false;
@@ -41,18 +43,19 @@ bool validKeys(const uint32_t (&keys)[5][2]) {
 // Whether the region may differ from ours, and if so whether its value is in range.
 enum class Rule { Same, InRange, OutOfRange };
 
+// By address, so that a renamed global fails to compile here.
 Rule rule(const StateRegion& r, const uint8_t* at) {
-    const std::string name = r.name;
+    const void* const global = r.address;
     const auto inRange = [](bool valid) { return valid ? Rule::InRange : Rule::OutOfRange; };
-    if (name == "generatorState") return Rule::InRange;
+    if (global == &generatorState) return Rule::InRange;
     int32_t split;
-    if (name == "splitScreenMode") return inRange(field(at, split) == 0 || split == 1);
-    uint32_t keys[5][2];
-    if (name == "KeyBindings") return inRange(validKeys(field(at, keys)));
-    JoystickRecord pads[2];
-    if (name == "JoystickState") return inRange(validPads(field(at, pads)));
+    if (global == &splitScreenMode) return inRange(field(at, split) == 0 || split == 1);
+    uint32_t keys[kActionCount][kMaxPlayers];
+    if (global == &KeyBindings) return inRange(validKeys(field(at, keys)));
+    JoystickRecord pads[kMaxPlayers];
+    if (global == &JoystickState) return inRange(validPads(field(at, pads)));
     HiscoreTable table;
-    if (name == "fighterTable" || name == "teamTable") return inRange(validTable(field(at, table)));
+    if (global == &fighterTable || global == &teamTable) return inRange(validTable(field(at, table)));
     return Rule::Same;
 }
 

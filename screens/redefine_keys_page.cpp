@@ -12,7 +12,10 @@ int32_t previousKey = int32_t(plat::VK_F4);
 
 namespace {
 
-constexpr char kActionLabels[10][64] = {
+// Player one's keys first, then player two's.
+constexpr int32_t kKeyCount = kActionCount * kMaxPlayers;
+
+constexpr char kActionLabels[kKeyCount][64] = {
     "Player one left     ", "Player one right    ", "Player one thrust   ", "Player one full stop",
     "Player one fire     ", "Player two left     ", "Player two right    ", "Player two thrust   ",
     "Player two full stop", "Player two fire     ",
@@ -42,11 +45,11 @@ void redefineKeysFrame() {
     if (int32_t(LastKeyDown) == previousKey) return;
     previousKey = int32_t(LastKeyDown);
     if (keyBound(LastKeyDown)) return;
-    if (keysDefined < 5)
+    if (keysDefined < kActionCount)
         KeyBindings[keysDefined][0] = LastKeyDown;
     else
-        KeyBindings[keysDefined - 5][1] = LastKeyDown;
-    if (keysDefined < 9) {
+        KeyBindings[keysDefined - kActionCount][1] = LastKeyDown;
+    if (keysDefined < kKeyCount - 1) {
         ++keysDefined;
     } else {
         GameScreen = SCREEN_RESET;

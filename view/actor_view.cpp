@@ -67,7 +67,7 @@ void drawActors(int32_t camX, int32_t camY, int32_t sx, int32_t sy, int32_t w, i
                           sy + 16 * h + 16};
 
     if (GameScreen == SCREEN_PLAY)
-        for (int32_t p = 0; p < PlayerCount && p < 2; ++p)
+        for (int32_t p = 0; p < PlayerCount && p < kMaxPlayers; ++p)
             if (Lives[p] >= 0 && ShipDown[p] == 0) drawShip(v, p, sx, sy, w, h);
 
     for (const Shot& s : shots) {

@@ -10,7 +10,7 @@
 
 namespace vx {
 
-Star starfield[kStarCount][2];
+Star starfield[kStarCount][kMaxPlayers];
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/game_status.h"
+
 namespace vx {
 
 struct Star {
@@ -12,7 +14,7 @@ struct Star {
 };
 constexpr int kStarCount = 128;
 // [record][set]: each record holds one star of each set.
-extern Star starfield[kStarCount][2];
+extern Star starfield[kStarCount][kMaxPlayers];
 
 void initStarfield();
 void drawStarfield(int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t player, int32_t split);

@@ -17,7 +17,7 @@ namespace {
 constexpr uint8_t kWhite = 255;
 constexpr uint8_t kEnergyColour = 10;
 constexpr uint8_t kInfestColour = 25;
-constexpr uint8_t kPlayerColour[2] = {29, 187};
+constexpr uint8_t kPlayerColour[kMaxPlayers] = {29, 187};
 constexpr int32_t kMeterFull = 1000;
 
 // Five rows of a meter from x0, then its scale line underneath.
@@ -139,7 +139,7 @@ void drawRadar() {
     const double scaleX = mapWidth > 64 ? mapWidth / 64.0 : 1.0;
     const double scaleY = mapHeight > 64 ? mapHeight / 64.0 : 1.0;
 
-    for (int32_t p = 0; p < PlayerCount && p < 2; ++p) {
+    for (int32_t p = 0; p < PlayerCount && p < kMaxPlayers; ++p) {
         if (ShipDown[p] != 0) continue;
         const double fx = X0 + (PlayerShip[p].x >> 4) / scaleX;
         const double fy = (PlayerShip[p].y >> 4) / scaleY;

@@ -16,7 +16,7 @@ uint8_t mazeGrid[kMazeGridSize][kMazeGridSize];
 MazeCell mazePath[kMazePathSize];
 int32_t mazeHead = 0;
 int32_t mazeWalks = 0;
-int32_t mazeStartRow[2] = {};
+int32_t mazeStartRow[kMaxPlayers] = {};
 
 namespace {
 
@@ -147,7 +147,7 @@ void buildMaze() {
         if (mines < kMapObjectCount && random(10) > 8 && Round >= 2) placeMine(mineTable[mines++], x, y);
     }
 
-    for (int32_t p = 0; p < 2; ++p) mazeStartRow[p] = findMazeStart(kMazeStartColumn[p]);
+    for (int32_t p = 0; p < kMaxPlayers; ++p) mazeStartRow[p] = findMazeStart(kMazeStartColumn[p]);
 
     for (int32_t i = 0; i < cells; ++i) {
         if (mapCells[i] == TILE_TUNNEL) mapCells[i] = TILE_EMPTY;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/game_status.h"
+
 namespace vx {
 
 // One maze cell stands for 8 x 8 map cells.
@@ -21,8 +23,8 @@ extern int32_t mazeHead;  // index of the last entry of mazePath
 extern int32_t mazeWalks;  // walks the last maze needed until one reached its end
 // The ships' start cells: player p starts in map column kMazeStartColumn[p],
 // row mazeStartRow[p].
-constexpr int32_t kMazeStartColumn[2] = {2, 3};
-extern int32_t mazeStartRow[2];
+constexpr int32_t kMazeStartColumn[kMaxPlayers] = {2, 3};
+extern int32_t mazeStartRow[kMaxPlayers];
 
 void buildMaze();
 void drawTileLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t code);

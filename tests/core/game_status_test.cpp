@@ -11,7 +11,7 @@ TEST(GameStatus, StartValues) {
     EXPECT_EQ(PlayerCount, 1);
     EXPECT_EQ(Round, 0);
     EXPECT_EQ(Stage, 0);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         EXPECT_EQ(Lives[p], 0);
         EXPECT_EQ(Score[p], 0);
         EXPECT_EQ(BonusThreshold[p], 0);

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/palette.h"
 #include "platform/headless.h"
+#include "tests/case_names.h"
 #include "tests/display/test_support.h"
 
 namespace vx {
@@ -133,6 +134,10 @@ struct ResourceCase {
     int taken;  // entries from the table; the rest stay default
 };
 
+std::ostream& operator<<(std::ostream& out, const ResourceCase& c) {
+    return out << c.what << ", " << c.taken << " entries taken";
+}
+
 class ResourcePalette : public BitmapPalette, public ::testing::WithParamInterface<ResourceCase> {};
 
 TEST_P(ResourcePalette, TakesTheAnnouncedEntries) {
@@ -156,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Foundation, ResourcePalette,
                                            ResourceCase{"no file header", BmpSpec{.fileHeader = false}, 256},
                                            ResourceCase{"larger header", BmpSpec{.headerSize = 108}, 256},
                                            ResourceCase{"short header", BmpSpec{.headerSize = 12, .tableEntries = 256}, 0},
-                                           ResourceCase{"24-bit", BmpSpec{.bits = 24, .tableEntries = 256}, 0}));
+                                           ResourceCase{"24-bit", BmpSpec{.bits = 24, .tableEntries = 256}, 0}),
+                         testing::CaseName());
 
 TEST_F(BitmapPalette, AnnouncedTableLongerThanTheResourceStopsAtItsEnd) {
     // 200 announced, 3 present, then 8 bytes of pixels: nothing is read past the end.

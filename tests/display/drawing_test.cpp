@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "display/drawing.h"
+#include "tests/case_names.h"
 #include "tests/display/test_support.h"
 
 namespace vx {
@@ -91,6 +92,10 @@ struct NumberCase {
     std::vector<int> frames;  // frame drawn in each 16-pixel column; -1 none
 };
 
+std::ostream& operator<<(std::ostream& out, const NumberCase& c) {
+    return out << c.value << " in " << c.digits << (c.digits == 1 ? " digit" : " digits");
+}
+
 class DrawNumberTest : public Drawing, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(DrawNumberTest, DigitsLeftToRight) {
@@ -110,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Foundation, DrawNumberTest,
                                            NumberCase{150, 2, {15, 0}}, NumberCase{0, 1, {0}},
                                            NumberCase{999999, 6, {9, 9, 9, 9, 9, 9}},
                                            NumberCase{45, 1, {-1}},  // ones frame 45 lies past the row
-                                           NumberCase{-3, 2, {0, -1}}));
+                                           NumberCase{-3, 2, {0, -1}}), testing::CaseName());
 
 TEST_F(Drawing, DrawNumberWithAFirstFrameOffset) {
     DrawNumber(0, 0, 42, 1, 4, 2);
@@ -133,6 +138,10 @@ struct LineCase {
     int32_t x0, y0, x1, y1;
     std::set<std::pair<int, int>> pixels;
 };
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+    return out << "from " << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+}
 
 class DrawLineTest : public Drawing, public ::testing::WithParamInterface<LineCase> {};
 
@@ -157,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{3, 1, 0, 0, {{3, 1}, {2, 1}, {1, 0}, {0, 0}}},
                       LineCase{0, 0, -2, -2, {{0, 0}, {-1, -1}, {-2, -2}}},
                       LineCase{0, 0, 0, -3, {{0, 0}, {0, -1}, {0, -2}, {0, -3}}},
-                      LineCase{0, 0, 5, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}}));
+                      LineCase{0, 0, 5, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}}), testing::CaseName());
 
 TEST_F(Drawing, LineOffTheTargetKeepsToTheTarget) {
     DrawLine(636, 10, 645, 10, 3);

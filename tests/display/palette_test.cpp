@@ -6,6 +6,7 @@
 
 #include "display/bitmap_loader.h"
 #include "platform/platform.h"
+#include "tests/case_names.h"
 
 namespace vx {
 namespace {
@@ -51,7 +52,7 @@ TEST_P(PaletteEntryTest, SpritesBitmapCarriesTheEntry) {
     EXPECT_EQ(int(palette[e.index].blue), e.blue);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByHand, PaletteEntryTest, ::testing::ValuesIn(kEntries));
+INSTANTIATE_TEST_SUITE_P(ByHand, PaletteEntryTest, ::testing::ValuesIn(kEntries), testing::CaseName());
 
 }  // namespace
 }  // namespace vx

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vrillox-headless from outside: a run with a screenshot and the state file,
-# a script that starts a game, --start, and the refusal of bad arguments.
+# a script that starts a game, --start, --help, and the refusal of bad arguments.
 set -euo pipefail
 headless=$1
 work=$(mktemp -d)
@@ -61,6 +61,24 @@ rc=0
 [[ $(identify -format '%w x %h' one.png 2>/dev/null) == "256 x 512" ]] || fail "one-player stage 1 map is not 64 x 128 cells"
 [[ $(identify -format '%w x %h' two.png 2>/dev/null) == "512 x 512" ]] || fail "two-player stage 1 map is not 128 x 128 cells"
 [[ $(field mapWidth map.json) == 128 ]] || fail "--map state: mapWidth $(field mapWidth map.json)"
+
+# --help anywhere: the usage on stdout, exit 0, and nothing run; a usage that
+# cannot be written: exit 1 and why.
+for args in "--help" "--frames 5 --state help.json --help" "--help --verbose"; do
+    rc=0
+    # shellcheck disable=SC2086
+    "$headless" $args >out.txt 2>err.txt || rc=$?
+    [[ $rc == 0 ]] || fail "'$args' exited $rc, expected 0"
+    [[ $(head -n 1 out.txt) == "usage: vrillox-headless "* ]] || fail "'$args' printed '$(head -n 1 out.txt)'"
+    grep -qF -- "--replay FILE.vrxreplay" out.txt || fail "'$args' printed no whole usage"
+    [[ ! -s err.txt ]] || fail "'$args' wrote to stderr: $(cat err.txt)"
+done
+[[ ! -e help.json ]] || fail "--help ran the game and wrote its state"
+rc=0
+"$headless" --help >/dev/full 2>err.txt || rc=$?
+[[ $rc == 1 ]] || fail "--help into a full device exited $rc, expected 1"
+[[ $(cat err.txt) == "vrillox-headless: cannot write the help text: No space left on device" ]] ||
+    fail "--help into a full device said \"$(cat err.txt)\""
 
 bad=(
     "--frames"

@@ -11,6 +11,7 @@
 #include "frames/frame_loop.h"
 #include "frames/new_game.h"
 #include "sound/sound_effects.h"
+#include "tests/case_names.h"
 #include "tests/display/test_support.h"
 #include "world/tile_map.h"
 
@@ -178,6 +179,12 @@ struct TitleCase {
     bool newGame;
 };
 
+std::ostream& operator<<(std::ostream& out, const TitleCase& c) {
+    out << "held";
+    for (const char* k = c.keys; *k; ++k) out << " F" << *k;
+    return out;
+}
+
 class TitleKeys : public DisplayTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(TitleKeys, LastActingCheckDecides) {
@@ -209,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Foundation, TitleKeys,
                                            TitleCase{"3", SCREEN_OPTIONS, 1, false},
                                            TitleCase{"4", SCREEN_REDEFINE_KEYS, 1, false},
                                            TitleCase{"34", SCREEN_OPTIONS, 1, false},
-                                           TitleCase{"5", SCREEN_ABOUT, 1, false}));
+                                           TitleCase{"5", SCREEN_ABOUT, 1, false}), testing::CaseName());
 
 TEST_F(FrameLoop, NewGameIsStageZeroUntilTheNextStageStepMakesItOne) {
     GameScreen = SCREEN_TITLE;

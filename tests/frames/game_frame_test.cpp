@@ -19,6 +19,7 @@
 #include "core/screen.h"
 #include "frames/new_game.h"
 #include "frames/stage_build.h"
+#include "tests/case_names.h"
 #include "tests/view/test_support.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -68,8 +69,10 @@ struct SplitCase {
     bool split;
 };
 
-// Readable test names in ctest.
-std::ostream& operator<<(std::ostream& out, const SplitCase& c) { return out << c.dx << " " << c.dy << " " << c.mode << " " << c.split; }
+std::ostream& operator<<(std::ostream& out, const SplitCase& c) {
+    return out << "dx " << c.dx << " dy " << c.dy << (c.mode ? " always split" : " automatic")
+               << (c.split ? ": two halves" : ": one view");
+}
 
 class SplitThresholdTest : public GameFrameTest, public ::testing::WithParamInterface<SplitCase> {};
 
@@ -90,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Distances, SplitThresholdTest,
                          ::testing::Values(SplitCase{550, 330, 0, false}, SplitCase{-550, -330, 0, false},
                                            SplitCase{551, 0, 0, true}, SplitCase{-551, 0, 0, true},
                                            SplitCase{0, 331, 0, true}, SplitCase{0, -331, 0, true},
-                                           SplitCase{0, 0, 1, true}, SplitCase{550, 330, 1, true}));
+                                           SplitCase{0, 0, 1, true}, SplitCase{550, 330, 1, true}),
+                         testing::CaseName());
 
 TEST_F(GameFrameTest, SharedCameraIsTheMidpointWithArithmeticShift) {
     twoPlayers();
@@ -178,13 +182,13 @@ TEST_F(GameFrameTest, PauseCaptionBlinksSixtyOfEightyOne) {
 // Everything a frame of play may change, but the view's own counters.
 struct PlaySnapshot {
     int32_t itemSeed, spawn;
-    PlayerShipRecord ships[2];
-    int32_t energy[2], infest[2], down[2], lives[2], score[2];
+    PlayerShipRecord ships[kMaxPlayers];
+    int32_t energy[kMaxPlayers], infest[kMaxPlayers], down[kMaxPlayers], lives[kMaxPlayers], score[kMaxPlayers];
     Enemy enemyTable[kEnemyCount];
     Shot shotTable[kShotCount];
     Effect effectTable[kEffectCount];
     MapObject vrillox[kMapObjectCount], tanks[kMapObjectCount], mines[kMapObjectCount];
-    Star stars[kStarCount][2];
+    Star stars[kStarCount][kMaxPlayers];
     std::vector<uint8_t> cells;
     uint32_t randomValue;
     int32_t screen;
@@ -258,7 +262,10 @@ struct SpawnCase {
     bool seen;          // a spiker or orb finds no Vrillox to start from on a fresh planet
 };
 
-std::ostream& operator<<(std::ostream& out, const SpawnCase& c) { return out << c.stage << " " << c.round << " " << c.players << " " << c.low << " " << c.high << " " << c.seen; }
+std::ostream& operator<<(std::ostream& out, const SpawnCase& c) {
+    return out << "stage " << c.stage << " round " << c.round << ", " << c.players
+               << (c.players == 1 ? " player" : " players") << ": reset between " << c.low << " and " << c.high;
+}
 
 class SpawnResetTest : public GameFrameTest, public ::testing::WithParamInterface<SpawnCase> {};
 
@@ -285,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Schedules, SpawnResetTest,
                          ::testing::Values(SpawnCase{1, 1, 1, 25, 125, false}, SpawnCase{2, 1, 1, 25, 125, true},
                                            SpawnCase{3, 1, 1, 25, 275, true}, SpawnCase{3, 2, 2, 100, 300, true},
                                            SpawnCase{1, 6, 2, 300, 300, false},
-                                           SpawnCase{3, 13, 1, 300, 300, true}));
+                                           SpawnCase{3, 13, 1, 300, 300, true}), testing::CaseName());
 
 // What one draw of random(n) must give, inclusive.
 struct Draw {
@@ -378,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ENEMY_SPIKER, 2, 1},
         ScheduleCase{"TwoPlayersInvadersForPlayerOne", 1, 2, {{1, 0, 0}, {10, 6, 6}, {8, 5, 5}}, ENEMY_INVADER, 8,
                      0}),
-    [](const ::testing::TestParamInfo<ScheduleCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(GameFrameTest, SpawnTimerWaitsWhileItsTargetIsOut) {
     buildStage(3, 1, 1);
@@ -456,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"invasion, quota passed", 1, 1, 0, 0, 2, 2, 0, 10, 12, 0, SCREEN_NEXT_STAGE},
         EndCase{"invasion, enemy left", 1, 1, 0, 0, 2, 2, 0, 10, 10, 1, SCREEN_PLAY},
         EndCase{"invasion, Vrillox left", 1, 1, 0, 0, 2, 2, 1, 10, 10, 0, SCREEN_PLAY},
-        EndCase{"invasion, invaders to come", 1, 1, 0, 0, 2, 2, 0, 10, 9, 0, SCREEN_PLAY}));
+        EndCase{"invasion, invaders to come", 1, 1, 0, 0, 2, 2, 0, 10, 9, 0, SCREEN_PLAY}), testing::CaseName());
 
 TEST_F(GameFrameTest, LastVrilloxAndLastLifeInOneFrameIsGameOver) {
     buildStage(3, 1, 1);
@@ -495,10 +502,10 @@ TEST_F(GameFrameTest, BonusLifeAtTheThreshold) {
 struct BonusCase {
     const char* name;
     int32_t players;
-    int32_t score[2];
+    int32_t score[kMaxPlayers];
     // After each of three frames: Lives and BonusThreshold of both players.
-    int32_t lives[3][2];
-    int32_t threshold[3][2];
+    int32_t lives[3][kMaxPlayers];
+    int32_t threshold[3][kMaxPlayers];
 };
 
 std::ostream& operator<<(std::ostream& out, const BonusCase& c) { return out << c.name; }
@@ -513,7 +520,7 @@ TEST_P(BonusLifeTest, OneLifePerPlayerAndFrame) {
     Paused = 1;  // bonus lives are handed out whether paused or not
     for (int frame = 0; frame < 3; ++frame) {
         GameFrame();
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             EXPECT_EQ(Lives[p], c.lives[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
             EXPECT_EQ(BonusThreshold[p], c.threshold[frame][p]) << "frame " << frame + 1 << " player " << p + 1;
         }
@@ -533,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3, 2}, {4, 2}, {4, 2}}, {{5000, 2500}, {7500, 2500}, {7500, 2500}}},
         BonusCase{"BothPastSeveralThresholds", 2, {5400, 7500},
                   {{3, 3}, {4, 4}, {4, 5}}, {{5000, 5000}, {7500, 7500}, {7500, 10000}}}),
-    [](const ::testing::TestParamInfo<BonusCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(GameFrameTest, SeededTankHeldByEveryFreeRecord) {
     Lives[0] = 2;

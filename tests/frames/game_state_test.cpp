@@ -233,6 +233,49 @@ TEST_F(GameStateTest, TheFirstDifferenceNamesItsRegionIndexAndByte) {
                                              std::to_string(shorter.size()) + " bytes)");
 }
 
+TEST_F(GameStateTest, SnapshotsShorterThanTheRegionsAreComparedAsFarAsTheyReach) {
+    const std::vector<uint8_t> title = snapshot();  // no map: the regions alone
+    const auto offsetOf = [](const void* global) {
+        size_t offset = 0;
+        for (const StateRegion& r : stateRegions()) {
+            if (r.address == global) break;
+            offset += r.size;
+        }
+        return offset;
+    };
+    const size_t lives = offsetOf(&Lives);
+    const size_t pads = offsetOf(&JoystickState);
+    const size_t unchanged = title.size();
+    struct Case {
+        const char* what;
+        size_t size, changed;
+        const char* difference;
+    };
+    // Lives holds two int32_t, JoystickState two 16-byte records.
+    const Case cases[] = {
+        {"nothing", 0, unchanged, ""},
+        {"the same bytes", lives + 8, unchanged, ""},
+        {"the first byte", 1, 0, "PlayerCount"},
+        {"player two's lives", lives + 8, lives + 4, "Lives[1]"},
+        {"cut inside player two's lives", lives + 5, lives + 4, "Lives[1]"},
+        {"cut inside the second pad", pads + 18, pads + 17, "JoystickState[1], byte 1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> a(title.begin(), title.begin() + std::ptrdiff_t(c.size));
+        std::vector<uint8_t> b = a;
+        if (c.changed < c.size) b[c.changed] ^= 1;
+        EXPECT_EQ(difference(a, b), c.difference) << c.what;
+    }
+    const std::vector<uint8_t> shorter(title.begin(), title.begin() + std::ptrdiff_t(lives));
+    EXPECT_EQ(difference(shorter, title), "the snapshot size (" + std::to_string(lives) + " and " +
+                                              std::to_string(title.size()) + " bytes)");
+    // Map bytes behind a width of 0: still compared, and named by their place.
+    std::vector<uint8_t> a = title, b = title;
+    a.insert(a.end(), {7, 7, 7});
+    b.insert(b.end(), {7, 7, 8});
+    EXPECT_EQ(difference(a, b), "mapCells, byte 2");
+}
+
 TEST_F(GameStateTest, RestoringTouchesNeitherThePictureNorTheSound) {
     RunFrame();  // the title's reset starts its looping sound and the first picture is shown
     RunFrame();

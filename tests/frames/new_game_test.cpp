@@ -25,7 +25,7 @@ TEST(NewGame, SetsBothPlayersAndLeavesTheRest) {
     EXPECT_EQ(PlayerCount, 1);
     EXPECT_EQ(Stage, 0);
     EXPECT_EQ(Round, 1);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         EXPECT_EQ(BonusThreshold[p], 2500);
         EXPECT_EQ(Lives[p], 2) << "player two gets lives in a one-player game too";
         EXPECT_EQ(Score[p], 0);

@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "frames/frame_loop.h"
 #include "frames/stage_build.h"
+#include "tests/case_names.h"
 #include "tests/world/test_support.h"
 #include "view/starfield.h"
 #include "world/stage_setup.h"
@@ -30,7 +31,7 @@ TEST_F(StageBuildTest, StageThreeStartsBesideTheMap) {
     Infest[1] = 600;
     PlayerShip[0].vx = 40;
     build(3, 1, 2);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         EXPECT_EQ(PlayerShip[p].x, -128);
         EXPECT_EQ(PlayerShip[p].y, 256 * 8);
         EXPECT_EQ(PlayerShip[p].fineX, -128 * 16);
@@ -48,7 +49,7 @@ TEST_F(StageBuildTest, StageThreeStartsBesideTheMap) {
 TEST_F(StageBuildTest, StageOneStartsInTheMiddle) {
     PlayerShip[1].finished = 1;
     build(1, 5, 2);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         EXPECT_EQ(PlayerShip[p].fineX, 256 * 128);
         EXPECT_EQ(PlayerShip[p].fineY, 256 * 128);
         EXPECT_EQ(PlayerShip[p].x, 256 * 8);
@@ -154,11 +155,11 @@ public:
 
     int32_t width = 0, height = 0, quota = 0, vrillox = 0;
     std::vector<uint8_t> cells;
-    Star stars[kStarCount][2] = {};
+    Star stars[kStarCount][kMaxPlayers] = {};
     MapObject vrilloxRecords[kMapObjectCount] = {}, tanks[kMapObjectCount] = {}, mines[kMapObjectCount] = {};
     Cell enemyCells[kEnemyCount] = {};
     Cell carrierPixels[8] = {};
-    Cell mazeStart[2] = {};  // stage 2: the cells the two ships start on
+    Cell mazeStart[kMaxPlayers] = {};  // stage 2: the cells the two ships start on
 
     void build() {
         size();
@@ -364,7 +365,7 @@ private:
                 ++placed;
             }
         }
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             const int32_t column = 2 + p;
             int32_t row = 0;
             while (row < height && at(column, row) != 56) ++row;
@@ -452,7 +453,7 @@ TEST_P(StageRulesTest, WorldFollowsTheDrawsInTheirOrder) {
                             << int(first < 0 ? 0 : rules.cells[size_t(first)]);
 
     for (int i = 0; i < kStarCount; ++i)
-        for (int set = 0; set < 2; ++set) {
+        for (int set = 0; set < kMaxPlayers; ++set) {
             ASSERT_EQ(starfield[i][set].x, rules.stars[i][set].x) << "star " << i << " set " << set;
             ASSERT_EQ(starfield[i][set].y, rules.stars[i][set].y) << "star " << i << " set " << set;
             ASSERT_EQ(starfield[i][set].layer, rules.stars[i][set].layer) << "star " << i << " set " << set;
@@ -466,7 +467,7 @@ TEST_P(StageRulesTest, WorldFollowsTheDrawsInTheirOrder) {
         ASSERT_EQ(carrierTargets[i].y, rules.carrierPixels[i].y) << "carrier target " << i;
     }
     if (c.stage == 2) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             ASSERT_LT(rules.mazeStart[p].y, mapHeight) << "a tunnel cell in column " << 2 + p;
             EXPECT_EQ(PlayerShip[p].fineX, rules.mazeStart[p].x * 256) << "ship " << p + 1;
             EXPECT_EQ(PlayerShip[p].fineY, rules.mazeStart[p].y * 256) << "ship " << p + 1;
@@ -490,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RulesCase{"BattleRoundOne", 3, 1, 1, 31u, 7, 16, 0},
                       RulesCase{"BattleRoundOneTwoPlayers", 3, 1, 2, 32u, 10, 16, 0},
                       RulesCase{"BattleRoundThree", 3, 3, 1, 33u, 13, 32, 0}),
-    [](const ::testing::TestParamInfo<RulesCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace vx::testing

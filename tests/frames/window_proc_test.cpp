@@ -36,20 +36,20 @@ protected:
 };
 
 TEST_F(InputTest, DefaultBindings) {
-    const uint32_t expected[5][2] = {{0x25, 0x64}, {0x27, 0x66}, {0x26, 0x68}, {0x28, 0x65}, {0x11, 0x2E}};
-    for (int a = 0; a < 5; ++a)
-        for (int p = 0; p < 2; ++p) EXPECT_EQ(KeyBindings[a][p], expected[a][p]) << a << " " << p;
+    const uint32_t expected[kActionCount][kMaxPlayers] = {{0x25, 0x64}, {0x27, 0x66}, {0x26, 0x68}, {0x28, 0x65}, {0x11, 0x2E}};
+    for (int a = 0; a < kActionCount; ++a)
+        for (int p = 0; p < kMaxPlayers; ++p) EXPECT_EQ(KeyBindings[a][p], expected[a][p]) << a << " " << p;
     KeyBindings[ACTION_FIRE][0] = 0;
     setDefaultKeyBindings();
     EXPECT_EQ(KeyBindings[ACTION_FIRE][0], 0x11u);
 }
 
 TEST_F(InputTest, EveryDefaultKeySetsAndClearsItsOwnFlag) {
-    for (int a = 0; a < 5; ++a) {
-        for (int p = 0; p < 2; ++p) {
+    for (int a = 0; a < kActionCount; ++a) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             down(KeyBindings[a][p]);
-            for (int b = 0; b < 5; ++b)
-                for (int q = 0; q < 2; ++q) EXPECT_EQ(ActionHeld[b][q], (a == b && p == q) ? 1 : 0);
+            for (int b = 0; b < kActionCount; ++b)
+                for (int q = 0; q < kMaxPlayers; ++q) EXPECT_EQ(ActionHeld[b][q], (a == b && p == q) ? 1 : 0);
             up(KeyBindings[a][p]);
             EXPECT_EQ(ActionHeld[a][p], 0);
         }
@@ -133,8 +133,8 @@ TEST_F(InputTest, UnboundKeyChangesOnlyPauseAndLastKey) {
     down(0x51);
     EXPECT_EQ(Paused, 0);
     EXPECT_EQ(LastKeyDown, 0x51u);
-    for (int a = 0; a < 5; ++a)
-        for (int p = 0; p < 2; ++p) EXPECT_EQ(ActionHeld[a][p], 0);
+    for (int a = 0; a < kActionCount; ++a)
+        for (int p = 0; p < kMaxPlayers; ++p) EXPECT_EQ(ActionHeld[a][p], 0);
     for (int f = 0; f < 6; ++f) EXPECT_EQ(FunctionKeyHeld[f], 0);
     LastKeyDown = 7;
     up(0x51);
@@ -161,7 +161,7 @@ TEST_F(InputTest, JoystickAxesAndDeadZone) {
         {32768, 16, false, false},    {43007, 20, false, false}, {43008, 21, false, true},
         {65535, 31, false, true},
     };
-    for (int j = 0; j < 2; ++j) {
+    for (int j = 0; j < kMaxPlayers; ++j) {
         const uint32_t moveX = j == 0 ? plat::MM_JOY1MOVE : plat::MM_JOY2MOVE;
         for (const AxisCase& c : cases) {
             // x in the low word, y centred in the high word.
@@ -187,9 +187,9 @@ TEST_F(InputTest, JoystickAxesAndDeadZone) {
 }
 
 TEST_F(InputTest, JoystickButtons) {
-    const uint32_t downs[2] = {plat::MM_JOY1BUTTONDOWN, plat::MM_JOY2BUTTONDOWN};
-    const uint32_t ups[2] = {plat::MM_JOY1BUTTONUP, plat::MM_JOY2BUTTONUP};
-    for (int j = 0; j < 2; ++j) {
+    const uint32_t downs[kMaxPlayers] = {plat::MM_JOY1BUTTONDOWN, plat::MM_JOY2BUTTONDOWN};
+    const uint32_t ups[kMaxPlayers] = {plat::MM_JOY1BUTTONUP, plat::MM_JOY2BUTTONUP};
+    for (int j = 0; j < kMaxPlayers; ++j) {
         WindowProc(downs[j], plat::JOY_BUTTON1, 0);
         EXPECT_EQ(JoystickState[j].fire, 1);
         EXPECT_EQ(JoystickState[1 - j].fire, 0);
@@ -237,7 +237,7 @@ TEST_F(InputTest, JoystickCountsOnlyWhenPresent) {
         JoystickState[0] = {};
         JoystickState[0].present = 1;
         JoystickState[0].*m.flag = 1;
-        for (int a = 0; a < 5; ++a) EXPECT_EQ(actionActive(0, a), a == m.action) << a;
+        for (int a = 0; a < kActionCount; ++a) EXPECT_EQ(actionActive(0, a), a == m.action) << a;
     }
     JoystickState[0] = {};
     ActionHeld[ACTION_THRUST][0] = 1;

@@ -10,6 +10,7 @@
 
 #include "hiscore/hiscores.h"
 #include "platform/headless.h"
+#include "tests/case_names.h"
 #include "tests/platform/common/test_support.h"
 #include "tests/screens/test_support.h"
 
@@ -497,6 +498,9 @@ struct PositionCase {
     int32_t score;
     int32_t place;
 };
+std::ostream& operator<<(std::ostream& out, const PositionCase& c) {
+    return out << "score " << c.score << " enters at " << c.place;
+}
 class HiscorePositionTest : public HiscoreTest, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P(HiscorePositionTest, EqualScoresEnterAbove) {
@@ -505,7 +509,7 @@ TEST_P(HiscorePositionTest, EqualScoresEnterAbove) {
 INSTANTIATE_TEST_SUITE_P(Defaults, HiscorePositionTest,
                          ::testing::Values(PositionCase{20000, 0}, PositionCase{10000, 0}, PositionCase{9999, 1},
                                            PositionCase{7000, 3}, PositionCase{1000, 9}, PositionCase{999, 10},
-                                           PositionCase{0, 10}, PositionCase{-5, 10}));
+                                           PositionCase{0, 10}, PositionCase{-5, 10}), testing::CaseName());
 
 TEST_F(HiscoreTest, InsertPushesDownAndDropsTheLast) {
     std::strcpy(fighterTable.entries[3].name, "Third");

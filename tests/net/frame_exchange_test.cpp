@@ -110,13 +110,13 @@ TEST(FrameExchange, KeepsNoFrameBeyondItsRoom) {
     for (uint32_t f = 0; f < kExchangeFrames; ++f) ASSERT_TRUE(addOwnFrame(*x, NetFrameInput{}));
     EXPECT_FALSE(ownRoom(*x));
     EXPECT_FALSE(addOwnFrame(*x, NetFrameInput{}));
-    // Held by the other, but not yet sure here: still no room.
+    // Held by the other, but not yet confirmed here: still no room.
     auto ack = peerPacket(0, 0, 10);
     acceptInputPacket(*x, *ack, 64);
     EXPECT_FALSE(ownRoom(*x));
     x->keepFrom = 10;
     EXPECT_TRUE(addOwnFrame(*x, NetFrameInput{}));
-    // The other's frames: only those within 64 of the first not yet sure.
+    // The other's frames: only those within 64 of the first not yet confirmed.
     auto far = peerPacket(0, 64, 0);
     acceptInputPacket(*x, *far, 64);
     EXPECT_EQ(x->peerCount, 64u);

@@ -60,6 +60,9 @@ TEST(OnlineStart, RefusesValuesNoStartHasAndFieldsOutOfRange) {
         {[] { Lives[0] = 9; }, "the host's Lives is not a start's"},
         {[] { splitScreenMode = 2; }, "the host's splitScreenMode is out of range"},
         {[] { KeyBindings[2][1] = 0x100; }, "the host's KeyBindings is out of range"},
+        // Beside the keys, and as long: held keys are no start's.
+        {[] { ActionHeld[ACTION_FIRE][1] = 1; }, "the host's ActionHeld is not a start's"},
+        {[] { FunctionKeyHeld[1] = 1; }, "the host's FunctionKeyHeld is not a start's"},
         {[] { JoystickState[1].x = 32; }, "the host's JoystickState is out of range"},
         {[] { JoystickState[0].present = 2; }, "the host's JoystickState is out of range"},
         {[] { std::memset(teamTable.entries[3].name, 'a', sizeof teamTable.entries[3].name); },

@@ -213,7 +213,7 @@ TEST_F(RollbackFrames, AStartPlaysWithTheSettingsItWasCalledWith) {
     EXPECT_EQ(EffectVolume, -1000);
 }
 
-TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeSure) {
+TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeConfirmed) {
     GameScreen = SCREEN_TITLE;
     inputs = noInput(2);
     inputs[0].messages.push_back({plat::WM_KEYDOWN, plat::VK_F6, 0});
@@ -228,7 +228,7 @@ TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeSure) {
     EXPECT_FALSE(frameRecord(0).quits);
 }
 
-TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeSure) {
+TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeConfirmed) {
     testing::ScratchDirectory scratch;
     GameScreen = SCREEN_GAME_OVER;
     gameOverStep = 4;

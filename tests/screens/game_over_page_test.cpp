@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "screens/game_over_page.h"
 #include "frames/window_proc.h"
+#include "tests/case_names.h"
 #include "tests/screens/test_support.h"
 #include "tests/view/test_support.h"
 
@@ -140,7 +141,7 @@ struct Statistics {
 struct StatisticsCase {
     const char* name;
     int32_t players;
-    Statistics player[2];
+    Statistics player[kMaxPlayers];
 };
 
 std::ostream& operator<<(std::ostream& out, const StatisticsCase& c) { return out << c.name; }
@@ -151,7 +152,7 @@ class GameOverStatisticsTest : public GameOverPageTest, public ::testing::WithPa
 TEST_P(GameOverStatisticsTest, ExactLinesWhileWaitingForEscape) {
     const StatisticsCase& c = GetParam();
     PlayerCount = c.players;
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         Score[p] = c.player[p].score;
         ShotsFired[p] = c.player[p].fired;
         ShotsHit[p] = c.player[p].hit;
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatisticsCase{"NoShotAndTwoThirds", 2,
                        {{99, 0, 0, "0000990", "00000", "00000", "000"},
                         {900, 3, 2, "0009000", "00003", "00002", "066"}}}),
-    [](const ::testing::TestParamInfo<StatisticsCase>& param) { return std::string(param.param.name); });
+    testing::CaseName());
 
 TEST_F(GameOverPageTest, EachPromptAsksInItsOwnWords) {
     PlayerCount = 2;

@@ -8,6 +8,7 @@
 #include "display/drawing.h"
 #include "platform/common/ttf_text.h"
 #include "screens/page_text.h"
+#include "tests/case_names.h"
 #include "tests/screens/test_support.h"
 
 namespace vx {
@@ -22,6 +23,7 @@ struct FieldCase {
     const char* text;
     const char* field;
 };
+std::ostream& operator<<(std::ostream& out, const FieldCase& c) { return out << c.text << " shows " << c.field; }
 class PadScoreFieldTest : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(PadScoreFieldTest, SevenCharacterField) {
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PadScoreFieldTest,
                                            FieldCase{"2500", "0025000"}, FieldCase{"10000", "0100000"},
                                            FieldCase{"999999", "9999990"},
                                            // Seven digits and more: the last six.
-                                           FieldCase{"1234567", "2345670"}, FieldCase{"2147483647", "4836470"}));
+                                           FieldCase{"1234567", "2345670"}, FieldCase{"2147483647", "4836470"}),
+                         testing::CaseName());
 
 TEST(ScoreFieldTest, PartsOfTheFieldShowShortNumbers) {
     char field[12];

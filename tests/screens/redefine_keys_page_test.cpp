@@ -51,9 +51,9 @@ TEST_F(RedefineKeysPageTest, RefusesBoundKeysAndTakesTenDistinctOnes) {
     EXPECT_EQ(GameScreen, SCREEN_RESET);
     EXPECT_EQ(keysDefined, 0);
     EXPECT_EQ(previousKey, int32_t(plat::VK_F4));
-    const uint32_t expected[5][2] = {{'A', 'F'}, {'B', 'G'}, {'C', 'H'}, {'D', 'I'}, {'E', 'J'}};
-    for (int a = 0; a < 5; ++a)
-        for (int p = 0; p < 2; ++p) EXPECT_EQ(KeyBindings[a][p], expected[a][p]);
+    const uint32_t expected[kActionCount][kMaxPlayers] = {{'A', 'F'}, {'B', 'G'}, {'C', 'H'}, {'D', 'I'}, {'E', 'J'}};
+    for (int a = 0; a < kActionCount; ++a)
+        for (int p = 0; p < kMaxPlayers; ++p) EXPECT_EQ(KeyBindings[a][p], expected[a][p]);
 }
 
 TEST_F(RedefineKeysPageTest, SecondVisitStartsAtTheFirstLabel) {

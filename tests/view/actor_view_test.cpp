@@ -9,6 +9,7 @@
 #include "actors/player_ship.h"
 #include "actors/shots.h"
 #include "core/game_status.h"
+#include "tests/case_names.h"
 #include "tests/view/test_support.h"
 
 namespace vx {
@@ -104,8 +105,9 @@ struct PlaceCase {
     bool drawn;
 };
 
-// Readable test names in ctest.
-std::ostream& operator<<(std::ostream& out, const PlaceCase& c) { return out << c.screenX << " " << c.screenY << " " << c.drawn; }
+std::ostream& operator<<(std::ostream& out, const PlaceCase& c) {
+    return out << "at " << c.screenX << "," << c.screenY << (c.drawn ? ": drawn" : ": hidden");
+}
 
 class EnemyVisibilityTest : public ActorViewTest, public ::testing::WithParamInterface<PlaceCase> {};
 
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, EnemyVisibilityTest,
                          ::testing::Values(PlaceCase{0, 200, false}, PlaceCase{1, 200, true},
                                            PlaceCase{623, 200, true}, PlaceCase{624, 200, false},
                                            PlaceCase{300, 64, false}, PlaceCase{300, 65, true},
-                                           PlaceCase{300, 463, true}, PlaceCase{300, 464, false}));
+                                           PlaceCase{300, 463, true}, PlaceCase{300, 464, false}), testing::CaseName());
 
 TEST_F(ActorViewTest, EveryKindItsSprite) {
     struct KindCase {

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/game_status.h"
+#include "tests/case_names.h"
 #include "tests/view/test_support.h"
 #include "world/tile_map.h"
 
@@ -57,8 +58,10 @@ struct OutsideCase {
     bool ground;
 };
 
-// Readable test names in ctest.
-std::ostream& operator<<(std::ostream& out, const OutsideCase& c) { return out << c.stage << " " << c.camX << " " << c.camY << " " << c.cellX << " " << c.cellY << " " << c.ground; }
+std::ostream& operator<<(std::ostream& out, const OutsideCase& c) {
+    return out << "stage " << c.stage << " camera " << c.camX << "," << c.camY << " cell " << c.cellX << ","
+               << c.cellY << (c.ground ? ": ground" : ": empty");
+}
 
 class MapOutsideTest : public testing::ViewTest, public ::testing::WithParamInterface<OutsideCase> {};
 
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutsideCase{1, 2048, 1840, 130, 108, true},    // right, the surface row
                       OutsideCase{1, 0, 1600, -3, 107, false},       // left, above the ground
                       OutsideCase{3, 1024, 2048, 64, 130, false},    // space below a stage-3 map
-                      OutsideCase{2, 0, 1840, -3, 112, false}));
+                      OutsideCase{2, 0, 1840, -3, 112, false}), testing::CaseName());
 
 TEST_F(MapViewTest, EveryTileCodeDrawsItsSprite) {
     struct Tile {

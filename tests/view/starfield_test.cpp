@@ -6,6 +6,7 @@
 
 #include "actors/player_ship.h"
 #include "core/game_status.h"
+#include "tests/case_names.h"
 #include "tests/view/test_support.h"
 
 namespace vx {
@@ -30,8 +31,9 @@ struct EdgeCase {
     bool drawn;
 };
 
-// Readable test names in ctest.
-std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.px << " " << c.py << " " << c.drawn; }
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) {
+    return out << "star at " << c.px << "," << c.py << (c.drawn ? ": drawn" : ": hidden");
+}
 
 class StarEdgeTest : public StarfieldTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, StarEdgeTest,
                          ::testing::Values(EdgeCase{0, 200, false}, EdgeCase{1, 200, true},
                                            EdgeCase{623, 200, true}, EdgeCase{624, 200, false},
                                            EdgeCase{300, 64, false}, EdgeCase{300, 65, true},
-                                           EdgeCase{300, 463, true}, EdgeCase{300, 464, false}));
+                                           EdgeCase{300, 463, true}, EdgeCase{300, 464, false}), testing::CaseName());
 
 TEST_F(StarfieldTest, RightSplitHalfEdges) {
     starfield[0][1] = {320 * 16, 200 * 16, 0};
@@ -101,7 +103,10 @@ struct DriftCase {
     int32_t expectedShift;  // fine units a layer-0 star moves left
 };
 
-std::ostream& operator<<(std::ostream& out, const DriftCase& c) { return out << c.players << " " << c.set << " " << c.split << " " << c.expectedShift; }
+std::ostream& operator<<(std::ostream& out, const DriftCase& c) {
+    return out << c.players << (c.players == 1 ? " player" : " players") << ", set " << c.set
+               << (c.split ? ", split" : ", shared") << ": shift " << c.expectedShift;
+}
 
 class StarDriftTest : public StarfieldTest, public ::testing::WithParamInterface<DriftCase> {};
 
@@ -121,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StarDriftTest,
                                            DriftCase{2, 0, 0, 48},    // shared or single view: both ships
                                            DriftCase{2, 1, 0, 48},
                                            DriftCase{2, 0, 1, 16},    // split halves: their own ship
-                                           DriftCase{2, 1, 1, 32}));
+                                           DriftCase{2, 1, 1, 32}), testing::CaseName());
 
 TEST_F(StarfieldTest, PausedStarsStandStillButShow) {
     Paused = 1;

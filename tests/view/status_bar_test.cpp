@@ -7,6 +7,7 @@
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
 #include "core/game_status.h"
+#include "tests/case_names.h"
 #include "tests/view/test_support.h"
 #include "world/stage_setup.h"
 #include "world/tile_map.h"
@@ -83,8 +84,10 @@ struct MeterCase {
     int32_t lastLit;  // last x of the meter relative to L, -1 for none
 };
 
-// Readable test names in ctest.
-std::ostream& operator<<(std::ostream& out, const MeterCase& c) { return out << c.energy << " " << c.lastLit; }
+std::ostream& operator<<(std::ostream& out, const MeterCase& c) {
+    out << "energy " << c.energy << ": ";
+    return c.lastLit < 0 ? out << "none lit" : out << "lit to " << c.lastLit;
+}
 
 class EnergyMeterTest : public StatusBarTest, public ::testing::WithParamInterface<MeterCase> {};
 
@@ -107,7 +110,7 @@ TEST_P(EnergyMeterTest, LengthIsEnergyOverEight) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, EnergyMeterTest,
                          ::testing::Values(MeterCase{1000, 190}, MeterCase{500, 65 + 62},
-                                           MeterCase{7, 65}, MeterCase{8, 66}, MeterCase{0, -1}));
+                                           MeterCase{7, 65}, MeterCase{8, 66}, MeterCase{0, -1}), testing::CaseName());
 
 TEST_F(StatusBarTest, InfestMeterLengthAndScale) {
     Infest[0] = 999;
@@ -126,7 +129,10 @@ struct BlinkCase {
     uint8_t infestColour, energyColour;
 };
 
-std::ostream& operator<<(std::ostream& out, const BlinkCase& c) { return out << c.blinkBefore << " " << c.infest << " " << c.energy << " " << int(c.infestColour) << " " << int(c.energyColour); }
+std::ostream& operator<<(std::ostream& out, const BlinkCase& c) {
+    return out << "blink " << c.blinkBefore << " infest " << c.infest << " energy " << c.energy << ": colours "
+               << int(c.infestColour) << " and " << int(c.energyColour);
+}
 
 class MeterBlinkTest : public StatusBarTest, public ::testing::WithParamInterface<BlinkCase> {};
 
@@ -145,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, MeterBlinkTest,
                                            BlinkCase{14, 751, 249, 25, 10},    // blinks to 15
                                            BlinkCase{15, 750, 250, 25, 10},
                                            BlinkCase{29, 1000, 1, 255, 255},
-                                           BlinkCase{30, 1000, 1, 25, 10}));  // wraps to 0
+                                           BlinkCase{30, 1000, 1, 25, 10}), testing::CaseName());  // wraps to 0
 
 TEST_F(StatusBarTest, BlinkWrapsAfterThirty) {
     barBlink = 30;
@@ -182,7 +188,15 @@ struct ArrowCase {
     bool left, right, up, down;
 };
 
-std::ostream& operator<<(std::ostream& out, const ArrowCase& c) { return out << c.dx << " " << c.dy << " " << c.left << " " << c.right << " " << c.up << " " << c.down; }
+std::ostream& operator<<(std::ostream& out, const ArrowCase& c) {
+    out << "dx " << c.dx << " dy " << c.dy << ":";
+    if (!c.left && !c.right && !c.up && !c.down) out << " no arrow";
+    if (c.left) out << " left";
+    if (c.right) out << " right";
+    if (c.up) out << " up";
+    if (c.down) out << " down";
+    return out;
+}
 
 class CompassArrowTest : public StatusBarTest, public ::testing::WithParamInterface<ArrowCase> {};
 
@@ -206,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, CompassArrowTest,
                                            ArrowCase{-76, 0, false, true, false, false},
                                            ArrowCase{0, 76, false, false, true, false},
                                            ArrowCase{0, -76, false, false, false, true},
-                                           ArrowCase{100, -100, true, false, false, true}));
+                                           ArrowCase{100, -100, true, false, false, true}), testing::CaseName());
 
 TEST_F(StatusBarTest, CompassPointsAtTheNearestVrillox) {
     shipAt(0, 1000, 1000);
@@ -226,7 +240,14 @@ struct WayBackCase {
     bool left, right, down;
 };
 
-std::ostream& operator<<(std::ostream& out, const WayBackCase& c) { return out << c.x << " " << c.y << " " << c.left << " " << c.right << " " << c.down; }
+std::ostream& operator<<(std::ostream& out, const WayBackCase& c) {
+    out << "ship at " << c.x << "," << c.y << ":";
+    if (!c.left && !c.right && !c.down) out << " no arrow";
+    if (c.left) out << " left";
+    if (c.right) out << " right";
+    if (c.down) out << " down";
+    return out;
+}
 
 class WayBackTest : public StatusBarTest, public ::testing::WithParamInterface<WayBackCase> {};
 
@@ -246,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Places, WayBackTest,
                          ::testing::Values(WayBackCase{-1, -1, false, true, true},
                                            WayBackCase{0, 0, false, false, false},
                                            WayBackCase{128 * 16 + 15, 500, false, false, false},
-                                           WayBackCase{129 * 16, 500, true, false, false}));
+                                           WayBackCase{129 * 16, 500, true, false, false}), testing::CaseName());
 
 TEST_F(StatusBarTest, StageTwoHasDarkArrowsAndNoCounter) {
     Stage = 2;
@@ -263,7 +284,10 @@ struct CounterCase {
     int32_t tens, ones;
 };
 
-std::ostream& operator<<(std::ostream& out, const CounterCase& c) { return out << c.stage << " " << c.vrillox << " " << c.quota << " " << c.released << " " << c.tens << " " << c.ones; }
+std::ostream& operator<<(std::ostream& out, const CounterCase& c) {
+    return out << "stage " << c.stage << ", " << c.vrillox << " Vrillox, quota " << c.quota << ", released "
+               << c.released << ": shows " << c.tens << c.ones;
+}
 
 class CompassCounterTest : public StatusBarTest, public ::testing::WithParamInterface<CounterCase> {};
 
@@ -281,7 +305,7 @@ TEST_P(CompassCounterTest, TwoDigitsClamped) {
 INSTANTIATE_TEST_SUITE_P(Counts, CompassCounterTest,
                          ::testing::Values(CounterCase{3, 42, 0, 0, 4, 2}, CounterCase{3, 100, 0, 0, 9, 9},
                                            CounterCase{1, 5, 10, 7, 0, 3}, CounterCase{1, 0, 10, 12, 0, 0},
-                                           CounterCase{1, 0, 150, 0, 9, 9}));
+                                           CounterCase{1, 0, 150, 0, 9, 9}), testing::CaseName());
 
 TEST_F(StatusBarTest, EnemiesAliveCountedInStageOneOnly) {
     const int32_t kinds[] = {ENEMY_CARRIER, ENEMY_INVADER_3, ENEMY_SHRAPNEL, ENEMY_LIFEBUG, 43, 0};
@@ -300,7 +324,10 @@ struct DotCase {
     int32_t dotX, dotY;        // relative to (L + 216, 16), or -1: no dot
 };
 
-std::ostream& operator<<(std::ostream& out, const DotCase& c) { return out << c.otherDx << " " << c.otherDy << " " << c.dotX << " " << c.dotY; }
+std::ostream& operator<<(std::ostream& out, const DotCase& c) {
+    out << "partner at dx " << c.otherDx << " dy " << c.otherDy << ": ";
+    return c.dotX < 0 ? out << "no dot" : out << "dot at " << c.dotX << "," << c.dotY;
+}
 
 class PartnerDotTest : public StatusBarTest, public ::testing::WithParamInterface<DotCase> {};
 
@@ -327,7 +354,8 @@ TEST_P(PartnerDotTest, MapScaledIntoTheCompass) {
 INSTANTIATE_TEST_SUITE_P(Offsets, PartnerDotTest,
                          ::testing::Values(DotCase{0, 0, 8, 8}, DotCase{1024, 0, 15, 8},
                                            DotCase{1100, 0, -1, -1}, DotCase{-1, 0, 8, 8},
-                                           DotCase{-200, 0, 6, 8}, DotCase{0, -1100, 8, 0}, DotCase{0, -1200, -1, -1}));
+                                           DotCase{-200, 0, 6, 8}, DotCase{0, -1100, 8, 0}, DotCase{0, -1200, -1, -1}),
+                         testing::CaseName());
 
 TEST_F(StatusBarTest, NoPartnerDotForADownPartner) {
     PlayerCount = 2;

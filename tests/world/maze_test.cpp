@@ -89,7 +89,7 @@ protected:
         EXPECT_EQ(mines, liveRecords(mineTable));
         if (Round == 1) { EXPECT_EQ(mines, 0); }
 
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             const PlayerShipRecord& ship = PlayerShip[p];
             const int32_t column = ship.fineX / 256;
             const int32_t row = ship.fineY / 256;
@@ -125,7 +125,7 @@ TEST_F(MazeTest, TunnelRunsFromTheLeftEdgeOutThroughTheRight) {
 
 TEST_F(MazeTest, ShipsStartInTheFirstTunnelRowOfTheirColumn) {
     build(2, 11);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
         const int32_t column = 2 + p;
         const int32_t row = PlayerShip[p].fineY / 256;
         for (int32_t y = 0; y < row; ++y) {
@@ -162,7 +162,7 @@ TEST_F(MazeTest, ColumnWithoutTunnelLeftStartsOnTheMouthLine) {
     for (uint32_t seed = 1; seed < 20 && !seen; ++seed) {
         build(1500, seed);
         expectSoundMaze();
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kMaxPlayers; ++p) {
             const int32_t column = 2 + p;
             int32_t open = 0;
             for (int32_t y = 0; y < mapHeight; ++y) {

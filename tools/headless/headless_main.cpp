@@ -28,6 +28,7 @@
 #include "tools/headless/online_run.h"
 #include "tools/headless/state_json.h"
 #include "tools/headless/sync_test.h"
+#include "tools/print_text.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ constexpr const char* kUsage =
     "                        [--host PORT | --join HOST:PORT] [--input-delay D] [--speed F] [--wait SECONDS]\n"
     "                        [--game-version TEXT] [--check-recording] [--alter-state FRAME]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
-    "                        [--hash FRAME]... [--check-invariants] [--game-state FILE]\n";
+    "                        [--hash FRAME]... [--check-invariants] [--game-state FILE]\n"
+    "       vrillox-headless --help\n";
 
 // A broken invariant, or a frame that runs differently the second time, ends
 // the run with this code.
@@ -355,7 +357,7 @@ void beforeFrame(uint32_t frame) {
         if (run.checkInvariants) vx::noteInvariantStart();
         if (run.syncWindow) vx::startSyncTest(run.syncWindow);
     }
-    // Online, the session ends once both machines are sure of the last frame.
+    // Online, the session ends once both machines have confirmed the last frame.
     const bool last = run.frameLimit && frame >= run.frames && !vx::onlineActive();
     if (run.syncWindow) {
         const std::string problem = vx::syncBeforeFrame(frame, last);
@@ -418,6 +420,8 @@ void writeRecording() {
 }
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) return vx::printText("vrillox-headless", kUsage, "help");
     try {
         parseArguments(argc, argv);
     } catch (const BadArgument& bad) {

@@ -46,12 +46,12 @@ struct Monkey {
     Generator random;
     int machine = -1;
     uint32_t frame = 0;
-    bool held[5][2] = {};
-    int32_t toggleIn[5][2] = {};
+    bool held[kActionCount][kMaxPlayers] = {};
+    int32_t toggleIn[kActionCount][kMaxPlayers] = {};
     int32_t lastScreen = -1;
     int32_t actIn = 0;           // frames until the screen's own action
     int32_t quietFor = 0;        // paused: no key presses meanwhile
-    int32_t continueIn[2] = {};  // 0: no continue planned
+    int32_t continueIn[kMaxPlayers] = {};  // 0: no continue planned
     std::string typing;          // characters still to type, one per frame
     MonkeyTally tally;
 };
@@ -68,8 +68,8 @@ void tap(uint32_t key) {
 }
 
 void holdKeys() {
-    for (int a = 0; a < 5; ++a) {
-        for (int p = 0; p < (monkey.machine < 0 ? 2 : 1); ++p) {
+    for (int a = 0; a < kActionCount; ++a) {
+        for (int p = 0; p < (monkey.machine < 0 ? kMaxPlayers : 1); ++p) {
             if (--monkey.toggleIn[a][p] > 0) continue;
             const Rhythm& r = kRhythm[a];
             monkey.held[a][p] = !monkey.held[a][p];

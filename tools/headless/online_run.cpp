@@ -119,8 +119,8 @@ void reportOnlineRun() {
     const double seconds = t.playedMs / 1000.0;
     const double per = seconds > 0 ? 1 / seconds : 0;
     const double perOfTraffic = t.trafficMs > 0 ? 1000.0 / t.trafficMs : 0;
-    std::printf("vrillox-headless: online %s: %u frames, %u sure; %u rollbacks (%.2f a second), %u frames replayed "
-                "(longest %u), %u stalls (%u ms), %u ms held back, %.0f bytes sent a second, %.0f received, "
+    std::printf("vrillox-headless: online %s: %u frames, %u confirmed; %u rollbacks (%.2f a second), %u frames "
+                "replayed (longest %u), %u stalls (%u ms), %u ms held back, %.0f bytes sent a second, %.0f received, "
                 "%.1f s played\n",
                 s.hosting ? "host" : "guest", s.frame, s.confirmed, t.rollbacks, t.rollbacks * per, t.framesReplayed,
                 t.longestRollback, t.stalls, t.stalledMs, t.holdMs, double(t.bytesSent) * perOfTraffic,

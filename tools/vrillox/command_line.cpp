@@ -1,11 +1,11 @@
 #include "tools/vrillox/command_line.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "online/online_session.h"
+#include "tools/print_text.h"
 
 namespace plat {
 
@@ -51,18 +51,6 @@ constexpr const char* kHelp =
     "                      HASH naming its picture as vrillox-headless --hash does\n";
 
 static_assert(vx::kDefaultInputDelay == 2 && vx::kNetMaxInputDelay == 8, "the help text names both");
-
-// A text that could not be written is a failure, and says why on stderr.
-
-int print(const char* text, const char* what) {
-    errno = 0;
-    bool written = std::fputs(text, stdout) >= 0;
-    written = std::fflush(stdout) == 0 && written;
-    if (written) return 0;
-    std::fprintf(stderr, "vrillox: cannot write the %s text: %s\n", what,
-                 errno ? std::strerror(errno) : "the output failed");
-    return 1;
-}
 
 template <typename... Values>
 CommandLine refuse(const char* format, Values... values) {
@@ -117,8 +105,9 @@ bool readJoin(const char* text, CommandLine& line, CommandLine& refusal) {
 
 CommandLine handleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) return {print(kHelp, "help")};
-        if (std::strcmp(argv[i], "--version") == 0) return {print("vrillox " VRILLOX_VERSION "\n", "version")};
+        if (std::strcmp(argv[i], "--help") == 0) return {vx::printText("vrillox", kHelp, "help")};
+        if (std::strcmp(argv[i], "--version") == 0)
+            return {vx::printText("vrillox", "vrillox " VRILLOX_VERSION "\n", "version")};
     }
     CommandLine line;
     for (int i = 1; i < argc; ++i) {

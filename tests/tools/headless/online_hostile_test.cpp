@@ -162,7 +162,7 @@ std::string hostStateWith(bool hostile, const ScratchTree& scratch) {
     guest.hostile = hostile;
     guest.play(port);
     EXPECT_EQ(host.wait(30000), 0) << host.err();
-    EXPECT_NE(host.out().find(std::to_string(kFrames) + " sure"), std::string::npos) << host.out();
+    EXPECT_NE(host.out().find(std::to_string(kFrames) + " confirmed"), std::string::npos) << host.out();
     return host.file("state.bin");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_names.h"
 #include "tests/tools/headless/online_test_support.h"
 #include "tests/tools/headless/scratch_tree.h"
 
@@ -28,7 +29,7 @@ constexpr uint32_t kFrames = 3000;
 constexpr int kSessionMs = 100000;
 
 struct Side {
-    unsigned frames = 0, sure = 0, rollbacks = 0, replayed = 0, longest = 0, stalls = 0, stalledMs = 0, heldMs = 0;
+    unsigned frames = 0, confirmed = 0, rollbacks = 0, replayed = 0, longest = 0, stalls = 0, stalledMs = 0, heldMs = 0;
     double rollbacksPerSecond = 0, sentPerSecond = 0, receivedPerSecond = 0, seconds = 0;
     bool read = false;
 };
@@ -40,10 +41,10 @@ Side sideOf(const std::string& out) {
     const size_t colon = out.find(": ", at);
     s.read = colon != std::string::npos &&
              std::sscanf(out.c_str() + colon + 2,
-                         "%u frames, %u sure; %u rollbacks (%lf a second), %u frames replayed (longest %u), %u stalls "
-                         "(%u ms), %u ms held back, %lf bytes sent a second, %lf received, %lf s played",
-                         &s.frames, &s.sure, &s.rollbacks, &s.rollbacksPerSecond, &s.replayed, &s.longest, &s.stalls,
-                         &s.stalledMs, &s.heldMs, &s.sentPerSecond, &s.receivedPerSecond, &s.seconds) == 12;
+                         "%u frames, %u confirmed; %u rollbacks (%lf a second), %u frames replayed (longest %u), "
+                         "%u stalls (%u ms), %u ms held back, %lf bytes sent a second, %lf received, %lf s played",
+                         &s.frames, &s.confirmed, &s.rollbacks, &s.rollbacksPerSecond, &s.replayed, &s.longest,
+                         &s.stalls, &s.stalledMs, &s.heldMs, &s.sentPerSecond, &s.receivedPerSecond, &s.seconds) == 12;
     return s;
 }
 
@@ -137,8 +138,8 @@ struct Session {
         }
         const Side h = sideOf(host->out()), g = sideOf(guest->out());
         ASSERT_TRUE(h.read && g.read) << name() << "\n" << host->out() << guest->out();
-        EXPECT_EQ(h.sure, kFrames) << name();
-        EXPECT_EQ(g.sure, kFrames) << name();
+        EXPECT_EQ(h.confirmed, kFrames) << name();
+        EXPECT_EQ(g.confirmed, kFrames) << name();
         EXPECT_LE(h.longest, 8u) << name();
         EXPECT_LE(g.longest, 8u) << name();
     }
@@ -168,6 +169,10 @@ struct Grid {
     bool monkey;
 };
 
+std::ostream& operator<<(std::ostream& out, const Grid& grid) {
+    return out << "rtt " << grid.roundTripMs << " ms, " << (grid.monkey ? "monkeys" : "scripts");
+}
+
 class OnlineSessions : public ::testing::TestWithParam<Grid> {};
 
 // The three losses of one round trip side by side.
@@ -190,10 +195,7 @@ TEST_P(OnlineSessions, EndInOneStateThatEachRecordingReplays) {
 INSTANTIATE_TEST_SUITE_P(RoundTrips, OnlineSessions,
                          ::testing::Values(Grid{0, false}, Grid{0, true}, Grid{50, false}, Grid{50, true},
                                            Grid{100, false}, Grid{100, true}, Grid{200, false}, Grid{200, true}),
-                         [](const ::testing::TestParamInfo<Grid>& grid) {
-                             return "rtt" + std::to_string(grid.param.roundTripMs) +
-                                    (grid.param.monkey ? "_monkeys" : "_scripts");
-                         });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace vx
@@ -264,7 +266,7 @@ TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
 
 // F6 from the guest on the title at its frame 200 is its own input of frame
 // 202 (two frames of input delay): that frame ends the program on both, and
-// both are sure of frames 0 .. 202.
+// both have confirmed frames 0 .. 202.
 TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
     ScratchTree keys;
     const std::filesystem::path f6 = keys.path() / "f6.script";
@@ -278,8 +280,8 @@ TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
     EXPECT_EQ(pair.guestCode, 0) << pair.guest->err();
     const Side h = sideOf(pair.host->out()), g = sideOf(pair.guest->out());
     ASSERT_TRUE(h.read && g.read) << pair.host->out() << pair.guest->out();
-    EXPECT_EQ(h.sure, 203u);
-    EXPECT_EQ(g.sure, 203u);
+    EXPECT_EQ(h.confirmed, 203u);
+    EXPECT_EQ(g.confirmed, 203u);
     // The guest played the host's tables; its own file is as it was.
     EXPECT_EQ(pair.guest->file("Hiscore.vrx"), guestTables);
     EXPECT_FALSE(std::filesystem::exists(pair.host->dir() / "Hiscore.vrx"));
@@ -300,7 +302,7 @@ TEST(OnlineSession, GamesThatGoApartStopBothWithTheFrame) {
     EXPECT_NE(pair.guest->err().find(said), std::string::npos) << pair.guest->err();
     // Each kept replay plays alone, and both to one state at the frame the
     // hashes were of: they hold the same input, so what set the games apart
-    // was not in it. (Each holds the frames its machine was sure of.)
+    // was not in it. (Each holds the frames its machine confirmed.)
     std::vector<std::string> replayed;
     for (const HeadlessChild* side : {pair.host.get(), pair.guest.get()}) {
         std::vector<std::filesystem::path> kept;
@@ -346,7 +348,7 @@ TEST(OnlineSession, ALostConnectionIsToldOnBothSidesAndEachGoesOnAlone) {
     EXPECT_NE(guest.err().find("connection lost"), std::string::npos) << guest.err();
     const Side h = sideOf(host.out()), g = sideOf(guest.out());
     ASSERT_TRUE(h.read && g.read) << host.out() << guest.out();
-    EXPECT_GT(h.sure, 200u);
+    EXPECT_GT(h.confirmed, 200u);
     EXPECT_LT(h.frames, 1500u);
     EXPECT_LT(g.frames, 1500u);
     // After the notice each is at its own title, and stays there.
