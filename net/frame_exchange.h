@@ -19,7 +19,7 @@ struct FrameExchange {
     uint32_t ownCount;        // own frames 0 .. ownCount - 1 are final
     uint32_t peerHolds;       // of those, the other holds 0 .. peerHolds - 1 (the most it has said)
     uint32_t peerCount;       // the other's frames 0 .. peerCount - 1 are held
-    uint32_t keepFrom;        // no frame before it is asked for again: the first not yet sure
+    uint32_t keepFrom;        // no frame before it is asked for again: the first not yet confirmed
     NetFrameInput own[kExchangeFrames];   // frame f at f % kExchangeFrames
     NetFrameInput peer[kExchangeFrames];
 };
@@ -29,7 +29,7 @@ struct FrameExchange {
 void startExchange(FrameExchange& x, uint32_t inputDelay, uint32_t peerInputDelay);
 
 // Room for one more own frame: all but the last kExchangeFrames must be held
-// by the other and sure, so that every packet carries the newest.
+// by the other and confirmed, so that every packet carries the newest.
 bool ownRoom(const FrameExchange& x);
 // Appends the next own frame; false when there is no room.
 bool addOwnFrame(FrameExchange& x, const NetFrameInput& input);

@@ -51,7 +51,7 @@ void goLocal() {
         RunFrameRecord& r = frameRecord(s.status.confirmed);
         if (s.status.confirmed < s.status.frame && r.frame == s.status.confirmed)
             restoreGameState(r.snapshot.data(), r.snapshot.size());
-        if (GameScreen == SCREEN_GAME_OVER && gameOverStep >= 1 && gameOverStep <= 4) saveHiscores();
+        if (GameScreen == SCREEN_GAME_OVER && gameOverSaveDue()) saveHiscores();
     } else if (started && !s.ownStart.empty()) {
         restoreGameState(s.ownStart.data(), s.ownStart.size());
     }

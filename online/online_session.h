@@ -34,7 +34,7 @@ enum class OnlinePhase {
     Connecting,  // joining, the host has not answered yet
     Greeting,    // connected; the hellos and the start are on their way
     Playing,
-    Ending,      // the end is sure here (F6, or the frame limit); the other is told
+    Ending,      // the end is confirmed here (F6, or the frame limit); the other is told
     Ended,       // ended as both agreed; after F6 the program is quitting
     // The session failed: the game stands still until endOnlineNotice.
     NoPeer,       // hosting: nobody joined within the wait given
@@ -82,7 +82,7 @@ struct OnlineOptions {
     const char* gameVersion = "";              // 1..32 printable characters
     bool writesHiscores = true;                // the guest never writes the host's tables
     uint32_t waitLimitMs = 0;                  // hosting: 0 waits for ever
-    uint32_t frameLimit = 0;                   // nonzero: the session ends once this frame is sure on both
+    uint32_t frameLimit = 0;                   // nonzero: the session ends once this frame is confirmed on both
     // Sees the picture of each frame run again after a correction (the newest
     // frame is presented as in the local game).
     void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;

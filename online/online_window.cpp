@@ -33,8 +33,8 @@ void noteHash(uint32_t frame, uint64_t hash) {
     side.hashLog.screens[slot] = GameScreen;
 }
 
-// A sure frame never runs again: the hash of its last run is final.
-void writeSureHashes() {
+// A confirmed frame never runs again: the hash of its last run is final.
+void writeConfirmedHashes() {
     FrameHashLog& log = side.hashLog;
     for (; log.written < onlineStatus().confirmed; ++log.written) {
         const uint32_t slot = log.written % kHashSlots;
@@ -50,7 +50,7 @@ void pictureOfRerun(uint32_t frame, plat::Surface* drawn) { noteHash(frame, surf
 // The flip has moved the newest frame's picture to the primary surface.
 void pictureShown(uint32_t frame) {
     noteHash(frame, surfaceHash(primarySurface));
-    writeSureHashes();
+    writeConfirmedHashes();
 }
 
 bool endsProgram(OnlinePhase phase) {

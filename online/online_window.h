@@ -24,10 +24,10 @@ struct OnlineStart {
 };
 
 constexpr int32_t kAddressesShown = 5;
-// Frames run but not yet sure, and more.
+// Frames run but not yet confirmed, and more.
 constexpr uint32_t kHashSlots = 32;
 
-// The pictures' hashes of the frames run, until they are sure and written.
+// The pictures' hashes of the frames run, until they are confirmed and written.
 struct FrameHashLog {
     FILE* file = nullptr;
     uint32_t frames[kHashSlots] = {};

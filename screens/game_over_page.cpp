@@ -62,7 +62,7 @@ void gameOverFrame() {
     }
 
     switch (gameOverStep) {
-        case 0:
+        case kGameOverBegins:
             initStarfield();
             NameEditor.done = 0;
             NameEditor.cursor = 0;
@@ -71,33 +71,33 @@ void gameOverFrame() {
             // in the next prompt.
             std::memset(NameEditor.editBuffer, 0, sizeof NameEditor.editBuffer);
             NameEditor.editBuffer[0] = '_';
-            gameOverStep = 1;
+            gameOverStep = kGameOverFighterOne;
             break;
-        case 1:
+        case kGameOverFighterOne:
             if (offerEntry(fighterTable, Score[0], "Congratulations Player 1! You are a Top 10 Fighter!",
                            "Please enter your name:"))
-                gameOverStep = PlayerCount == 2 ? 2 : 4;
+                gameOverStep = PlayerCount == 2 ? kGameOverFighterTwo : kGameOverSaves;
             break;
-        case 2:
+        case kGameOverFighterTwo:
             if (offerEntry(fighterTable, Score[1], "Congratulations Player 2! You are a Top 10 Fighter!",
                            "Please enter your name:")) {
                 NameEditor.maxLength = 25;
-                gameOverStep = 3;
+                gameOverStep = kGameOverTeam;
             }
             break;
-        case 3:
+        case kGameOverTeam:
             if (offerEntry(teamTable, Score[0] + Score[1], "Congratulations! You are a Top 10 Team!",
                            "Please enter your Team name:"))
-                gameOverStep = 4;
+                gameOverStep = kGameOverSaves;
             break;
-        case 4:
+        case kGameOverSaves:
             saveHiscores();
-            gameOverStep = 5;
+            gameOverStep = kGameOverShown;
             break;
         default:
             pageText(190, 440, "ESCAPE to continue...");
             if (LastKeyDown == plat::VK_ESCAPE) {
-                gameOverStep = 0;
+                gameOverStep = kGameOverBegins;
                 GameScreen = SCREEN_RESET;
             }
             break;
@@ -105,8 +105,10 @@ void gameOverFrame() {
     endPage();
 }
 
+bool gameOverSaveDue() { return gameOverStep >= kGameOverFighterOne && gameOverStep <= kGameOverSaves; }
+
 void resetGameOverPage() {
-    gameOverStep = 0;
+    gameOverStep = kGameOverBegins;
 }
 
 }  // namespace vx

@@ -123,9 +123,9 @@ void gameOverKeys() {
     }
     if (--monkey.actIn > 0) return;
     monkey.actIn = monkey.random.between(5, 100);
-    if (gameOverStep >= 1 && gameOverStep <= 3) {
+    if (gameOverStep >= kGameOverFighterOne && gameOverStep <= kGameOverTeam) {
         planName();
-    } else if (gameOverStep == 5) {
+    } else if (gameOverStep == kGameOverShown) {
         // Now and then junk typed where no name is asked for, then away.
         if (monkey.random.oneIn(3)) planName();
         else tap(plat::VK_ESCAPE);
