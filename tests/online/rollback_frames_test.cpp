@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actors/player_ship.h"
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/random.h"
@@ -145,7 +146,7 @@ TEST_F(RollbackFrames, AFrameRunAgainStartsNoSoundTwiceAndStopsWhatTheCorrection
     for (uint32_t f = 0; f < 8; ++f) runNewestFrame(f, fromInputs, 0);
     const size_t shots = events(SoundCall::Play, SHOOT1);
     ASSERT_GT(shots, 0u);
-    EXPECT_GT(frameRecord(3).sounds.count, 0);
+    EXPECT_FALSE(frameRecord(3).outputs.sounds.empty());
     // The same input again: nothing more reaches the device.
     plat::headless::clearSoundEvents();
     ASSERT_TRUE(rerunFrames(2, 8, fromInputs, nullptr));
@@ -164,18 +165,14 @@ TEST_F(RollbackFrames, AFrameRunAgainStartsNoSoundTwiceAndStopsWhatTheCorrection
     EXPECT_EQ(events(SoundCall::Play, SHOOT1), shots);
 }
 
-EffectCallLog calls(std::initializer_list<EffectCall> list) {
-    EffectCallLog log{};
-    for (const EffectCall& c : list) log.calls[log.count++] = c;
-    return log;
-}
+std::vector<EffectCall> calls(std::initializer_list<EffectCall> list) { return list; }
 EffectCall start(EffectId e, uint32_t frequency = 0, int32_t volume = 0) { return {e, true, 0, frequency, volume}; }
 EffectCall stop(EffectId e) { return {e, false, 0, 0, 0}; }
 
 TEST_F(RollbackFrames, CorrectionsOfSoundAsEachCaseCallsFor) {
     struct Case {
         const char* what;
-        EffectCallLog before, now;
+        std::vector<EffectCall> before, now;
         EffectId effect;
         size_t plays, stops;
     };
@@ -218,14 +215,14 @@ TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeSure) {
     inputs = noInput(2);
     inputs[0].messages.push_back({plat::WM_KEYDOWN, plat::VK_F6, 0});
     runNewestFrame(0, fromInputs, 0);
-    EXPECT_TRUE(frameRecord(0).quits);
+    EXPECT_TRUE(frameRecord(0).outputs.quits);
     EXPECT_FALSE(programQuitting());
-    EXPECT_FALSE(quitHeld);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
     EXPECT_NE(GetDrawTarget(), nullptr);
     // Run again without F6, it asks for nothing.
     inputs[0].messages.clear();
     ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
-    EXPECT_FALSE(frameRecord(0).quits);
+    EXPECT_FALSE(frameRecord(0).outputs.quits);
 }
 
 TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeSure) {
@@ -236,15 +233,15 @@ TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeSure) {
     inputs = noInput(1);
     runNewestFrame(0, fromInputs, 0);
     const RunFrameRecord& r = frameRecord(0);
-    ASSERT_TRUE(r.savesHiscores);
+    ASSERT_TRUE(r.outputs.savesHiscores);
     EXPECT_EQ(gameOverStep, 5);
     EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx"));
-    EXPECT_FALSE(heldHiscoreSave.held);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
     // The bytes kept are the file's: the first record's name, then its score 30000 = 0x7530.
-    EXPECT_STREQ(reinterpret_cast<const char*>(r.hiscoreBytes), "Online");
-    EXPECT_EQ(r.hiscoreBytes[64], 0x30);
-    EXPECT_EQ(r.hiscoreBytes[65], 0x75);
-    ASSERT_TRUE(writeHiscoreBytes(r.hiscoreBytes));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.outputs.hiscoreBytes), "Online");
+    EXPECT_EQ(r.outputs.hiscoreBytes[64], 0x30);
+    EXPECT_EQ(r.outputs.hiscoreBytes[65], 0x75);
+    ASSERT_TRUE(writeHiscoreBytes(r.outputs.hiscoreBytes));
     resetHiscoreState();
     ASSERT_TRUE(loadHiscores());
     EXPECT_STREQ(fighterTable.entries[0].name, "Online");
