@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "actors/enemy_table.h"
 #include "actors/player_ship.h"
 #include "core/frame_outputs.h"
 #include "core/game_status.h"
@@ -22,6 +23,7 @@
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
 #include "tests/screens/test_support.h"
+#include "world/tile_map.h"
 
 namespace vx {
 namespace {
@@ -208,6 +210,65 @@ TEST_F(RollbackFrames, AStartPlaysWithTheSettingsItWasCalledWith) {
     EXPECT_TRUE(volumeSet);
     EXPECT_EQ(EffectFrequency, 2000u);
     EXPECT_EQ(EffectVolume, -1000);
+}
+
+// Player `p` at rest at cell (cx, cy) of a cleared patch, facing right.
+void shipAt(int32_t p, int32_t cx, int32_t cy) {
+    for (int32_t y = cy - 3; y <= cy + 3; ++y)
+        for (int32_t x = cx - 3; x <= cx + 6; ++x) setCell(x, y, TILE_EMPTY);
+    PlayerShipRecord& ship = PlayerShip[p];
+    ship = {};
+    ship.fineX = cx * 16 * 16;
+    ship.fineY = cy * 16 * 16;
+    ship.x = cx * 16;
+    ship.y = cy * 16;
+    ship.dirX = headingCos(0);
+    ship.dirY = headingSin(0);
+}
+
+TEST_F(RollbackFrames, AFrameOfMoreThanFortyEightCallsIsCorrectedToItsLastCall) {
+    // Thirty invaders on player one: each infests the ship and restarts FRESS,
+    // sixty calls. Player two faces blocks: a shot it fires, 8 pixels on, ends
+    // in one after them.
+    shipAt(0, 60, 100);
+    shipAt(1, 200, 100);
+    for (int32_t cy = 99; cy <= 101; ++cy)
+        for (int32_t cx = 201; cx <= 202; ++cx) setCell(cx, cy, TILE_BLOCK);
+    for (int i = 0; i < 30; ++i) {
+        Enemy& e = enemies[i];
+        e = {};
+        e.fineX = PlayerShip[0].fineX;
+        e.fineY = PlayerShip[0].fineY;
+        e.x = PlayerShip[0].x;
+        e.y = PlayerShip[0].y;
+        e.kind = ENEMY_INVADER;
+        e.param = e.x;
+        e.steerTimer = 50;
+    }
+    inputs = noInput(1);
+    runNewestFrame(0, fromInputs, 0);
+    EXPECT_EQ(frameRecord(0).outputs.sounds.size(), 60u);
+
+    // It turns out player two fired: the shot and the block sound, once each,
+    // and the infestations, as before, not again.
+    inputs = fireFrom(1, 0);
+    plat::headless::clearSoundEvents();
+    ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
+    const std::vector<EffectCall>& now = frameRecord(0).outputs.sounds;
+    EXPECT_EQ(now.size(), 64u);
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(now.back().effect, BLOCKGETR);
+    EXPECT_EQ(events(SoundCall::Play, SHOOT1), 1u);
+    EXPECT_EQ(events(SoundCall::Play, BLOCKGETR), 1u);
+    EXPECT_EQ(events(SoundCall::Play, FRESS), 0u);
+    EXPECT_EQ(events(SoundCall::Stop, FRESS), 0u);
+
+    // And then that it did not: the block's sound, the 63rd and 64th call, stops.
+    inputs = noInput(1);
+    plat::headless::clearSoundEvents();
+    ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
+    EXPECT_EQ(events(SoundCall::Stop, BLOCKGETR), size_t(SoundEffects[BLOCKGETR]->bufferCount));
+    EXPECT_EQ(events(SoundCall::Play, FRESS), 0u);
 }
 
 TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeSure) {
