@@ -2,10 +2,12 @@
 
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
 #include "display/display.h"
+#include "hiscore/hiscores.h"
 #include "platform/platform.h"
 #include "screens/game_over_page.h"
 #include "screens/options_about_pages.h"
@@ -26,8 +28,6 @@ uint32_t FrameDelay = 0;
 uint32_t FrameMark = 0;
 uint32_t FrameElapsed = 0;
 bool quitting = false;
-bool quitHeld = false;
-bool quitAsked = false;
 
 namespace {
 
@@ -95,10 +95,21 @@ void runScreenHandler() {
     }
 }
 
+// The frame is final as it ran: what it wrote down happens now.
+void carryOutWritten() {
+    FrameOutputs& w = frameOutputs.written;
+    const bool quits = w.quits;
+    const int32_t exitCode = w.exitCode;
+    if (w.savesHiscores) writeHiscoreBytes(w.hiscoreBytes);
+    clearFrameOutputs(w);
+    if (quits) QuitProgram(exitCode);
+}
+
 }  // namespace
 
-void RunFrame(uint32_t holdMs) {
+void RunFrame(uint32_t holdMs, void (*afterHandler)()) {
     runScreenHandler();
+    if (afterHandler) afterHandler();
     // The display and sound are gone: no pacing, flip, wait or clear.
     if (quitting) return;
     FrameElapsed = plat::timeMs() - FrameMark;
@@ -115,11 +126,12 @@ void RunFrame(uint32_t holdMs) {
 }
 
 bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn), bool sounds) {
-    const bool muted = EffectsMuted;
-    EffectsMuted = muted || !sounds;
+    const OutputMode mode = frameOutputs.mode;
+    if (!sounds) frameOutputs.mode = OutputMode::Muted;
     dispatchFrameInput(input);
     runScreenHandler();
-    EffectsMuted = muted;
+    frameOutputs.mode = mode;
+    if (mode == OutputMode::Live) carryOutWritten();
     if (quitting) return false;
     if (picture) picture(GetDrawTarget());
     ClearDrawTarget();
@@ -127,10 +139,7 @@ bool simulateFrame(const FrameInput& input, void (*picture)(plat::Surface* drawn
 }
 
 void QuitProgram(int exitCode) {
-    if (quitHeld) {
-        quitAsked = true;
-        return;
-    }
+    if (holdQuit(exitCode)) return;
     // A window closed after F6 must not release everything twice.
     if (quitting) return;
     quitting = true;
@@ -149,7 +158,8 @@ uint32_t framePeriodMs() { return GameScreen == SCREEN_PLAY ? kPlayFramePeriodMs
 
 void resetFrameLoopState() {
     FrameDelay = FrameMark = FrameElapsed = 0;
-    quitting = quitHeld = quitAsked = false;
+    quitting = false;
+    resetFrameOutputs();
 }
 
 }  // namespace vx

@@ -91,11 +91,8 @@ constexpr NotState kNotState[] = {
     {"displayCreated", "whether the display handles are held"},
     {"test_seams::SoundDevice", "whether the sound device is open, an output device"},
     {"test_seams::SoundEffects", "handles of the sound device's buffers"},
-    {"EffectsMuted", "the gate of frames that run a second time, set only while one runs"},
-    {"effectCallLog", "where an online frame writes its sounds down, set only while one runs"},
-    {"quitHeld", "holds the program's end back while an online frame runs"},
-    {"quitAsked", "an online frame asked for the end: read and cleared as soon as it has run"},
-    {"heldHiscoreSave", "holds the hiscore file back while an online frame runs; read as soon as it has run"},
+    {"frameOutputs", "what a frame does outside the game (sounds, the end, the hiscore file) and whether it happens "
+                     "now: output, which no frame reads back; empty between frames"},
     {"onlineSession", "the online session: the link, both machines' input, the recording; it conducts the frames"},
     {"rollbackFrames", "snapshots and input of the recent frames of an online game, kept to run them again"},
     {"onlineWindow", "what the pages of online play show, and the frame hash log: drawn around the game, never in it"},
@@ -103,7 +100,6 @@ constexpr NotState kNotState[] = {
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
                     "treats the file there"},
     {"GameRecorder", "the recordings of the games played: output, which no frame reads back"},
-    {"HiscoreFileWrites", "whether the hiscore file is written, off while a recording plays: output"},
     {"mapCells", "the address of the map block; the snapshot holds its bytes after the regions"},
     {"test_seams::tileMapAllocationFails", "a switch of the tests, never set by the game"},
     {"spreadStack", "scratch of one growth cascade, written before it is read"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_outputs.h"
 #include "platform/platform.h"
 
 namespace vx {
@@ -29,8 +30,6 @@ constexpr HiscoreTable kDefaultTeams = defaultTable("Space Team");
 HiscoreTable fighterTable = kDefaultFighters;
 HiscoreTable teamTable = kDefaultTeams;
 HiscoreFileRecord hiscoreFile = {};
-bool HiscoreFileWrites = true;
-HeldHiscoreSave heldHiscoreSave;
 
 namespace {
 
@@ -70,8 +69,6 @@ void resetHiscoreState() {
     fighterTable = kDefaultFighters;
     teamTable = kDefaultTeams;
     hiscoreFile = {};
-    HiscoreFileWrites = true;
-    heldHiscoreSave = {};
 }
 
 const char* readHiscoreRecords(const uint8_t* data, size_t size) {
@@ -122,7 +119,6 @@ bool loadHiscores() {
 }
 
 bool saveHiscores() {
-    if (!HiscoreFileWrites) return true;
     uint8_t data[kFileSize];
     for (int i = 0; i < 20; ++i) {
         const HiscoreEntry& entry = i < 10 ? fighterTable.entries[i] : teamTable.entries[i - 10];
@@ -134,16 +130,11 @@ bool saveHiscores() {
         r[64] = uint8_t(score & 0xFF);
         r[65] = uint8_t(score >> 8);
     }
-    if (heldHiscoreSave.held) {
-        std::memcpy(heldHiscoreSave.bytes, data, sizeof data);
-        heldHiscoreSave.asked = true;
-        return true;
-    }
+    if (holdHiscoreBytes(data)) return true;
     return writeHiscoreBytes(data);
 }
 
 bool writeHiscoreBytes(const uint8_t* data) {
-    if (!HiscoreFileWrites) return true;
     const std::string name = kFileName;
     std::string reason;
     if (hiscoreFile.found == HiscoreFileFound::Unreadable)

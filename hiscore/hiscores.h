@@ -15,20 +15,6 @@ struct HiscoreTable {
 };
 extern HiscoreTable fighterTable;
 extern HiscoreTable teamTable;
-// Off while a recording plays: its tables are the recorded game's, and the
-// file keeps the player's.
-extern bool HiscoreFileWrites;
-
-constexpr size_t kHiscoreFileSize = 20 * 66;
-// While `held`, saveHiscores writes nothing: it keeps the bytes it would have
-// written, sets `asked` and reports success. Online, a frame may run again with
-// other input, so the file waits until the frame is sure.
-struct HeldHiscoreSave {
-    bool held;
-    bool asked;
-    uint8_t bytes[kHiscoreFileSize];
-};
-extern HeldHiscoreSave heldHiscoreSave;
 
 // What the load found in "Hiscore.vrx", which decides what a save may do to
 // it: a file that could not be read is never written over, a damaged one is
@@ -48,8 +34,11 @@ extern HiscoreFileRecord hiscoreFile;
 // only short of whole records, else what is wrong with it, in words.
 const char* readHiscoreRecords(const uint8_t* data, size_t size);
 bool loadHiscores();
+// Unless frames run live, the bytes are only written down in frameOutputs
+// (core/frame_outputs.h), for the caller to write once the frame is sure or to
+// drop, and the save reports success.
 bool saveHiscores();
-// Writes bytes a held save kept, as saveHiscores writes its own.
+// Writes bytes a held save wrote down, as saveHiscores writes its own.
 bool writeHiscoreBytes(const uint8_t* bytes);
 int32_t findHiscorePosition(const HiscoreTable& table, int32_t score);
 void insertHiscore(HiscoreTable& table, int32_t place, const char* name, int32_t score);

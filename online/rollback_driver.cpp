@@ -75,10 +75,10 @@ void confirmFrames() {
         noteConfirmedFrame(f, r.snapshot);
         if (s.status.phase != OnlinePhase::Playing) break;
         s.recording.frames.push_back(r.input);
-        if (r.savesHiscores && s.options.writesHiscores) writeHiscoreBytes(r.hiscoreBytes);
+        if (r.outputs.savesHiscores && s.options.writesHiscores) writeHiscoreBytes(r.outputs.hiscoreBytes);
         s.status.confirmed = f + 1;
         s.exchange.keepFrom = f + 1;
-        if (r.quits) beginEnding(f + 1, true);
+        if (r.outputs.quits) beginEnding(f + 1, true);
         else if (s.options.frameLimit && f + 1 == s.options.frameLimit) beginEnding(f + 1, false);
     }
     recordConfirmedFrames(first, s.status.confirmed);
@@ -108,7 +108,7 @@ void correct() {
 bool endPending() {
     const OnlineSession& s = session();
     for (uint32_t f = s.status.confirmed; f < s.status.frame; ++f)
-        if (frameRecord(f).quits) return true;
+        if (frameRecord(f).outputs.quits) return true;
     return false;
 }
 

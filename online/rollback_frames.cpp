@@ -1,11 +1,12 @@
 #include "online/rollback_frames.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "display/display.h"
 #include "frames/frame_loop.h"
 #include "frames/game_state.h"
+#include "sound/sound_effects.h"
 
 namespace vx {
 
@@ -15,24 +16,20 @@ namespace {
 
 constexpr uint32_t kNoFrame = 0xFFFFFFFF;
 
-// Runs a frame with its sounds written down and its end and hiscore file held
-// back, and keeps what it asked for.
+// Runs a frame held: its end and its hiscore bytes wait until the frame is
+// confirmed, and all it does outside the game is written down for its record.
 template <typename Run>
-void runHeld(RunFrameRecord& r, Run run) {
-    r.sounds.count = 0;
-    effectCallLog = &r.sounds;
-    quitHeld = true;
-    quitAsked = false;
-    heldHiscoreSave.held = true;
-    heldHiscoreSave.asked = false;
+void runHeld(Run run) {
+    frameOutputs.mode = OutputMode::Held;
     run();
-    effectCallLog = nullptr;
-    quitHeld = false;
-    heldHiscoreSave.held = false;
-    r.quits = quitAsked;
-    quitAsked = false;
-    r.savesHiscores = heldHiscoreSave.asked;
-    if (r.savesHiscores) std::memcpy(r.hiscoreBytes, heldHiscoreSave.bytes, sizeof r.hiscoreBytes);
+    frameOutputs.mode = OutputMode::Live;
+}
+
+// Swapped rather than copied, so that the records' room goes round and no
+// frame allocates; what was written is left empty, as live play wants it.
+void keepWritten(RunFrameRecord& r) {
+    std::swap(r.outputs, frameOutputs.written);
+    clearFrameOutputs(frameOutputs.written);
 }
 
 void pictureOfRerun(plat::Surface* drawn) { rollbackFrames.picture(rollbackFrames.pictureFrame, drawn); }
@@ -42,7 +39,7 @@ void playAsCalled(const EffectCall& call) {
     const int32_t volume = EffectVolume;
     EffectFrequency = call.frequency;
     EffectVolume = call.volume;
-    PlayEffect(call.effect, call.flags);
+    PlayEffect(EffectId(call.effect), call.flags);
     EffectFrequency = frequency;
     EffectVolume = volume;
 }
@@ -61,11 +58,12 @@ void runNewestFrame(uint32_t frame, FrameInputSource source, uint32_t holdMs) {
     r.frame = frame;
     saveGameState(r.snapshot);
     source(frame, r.input);
-    runHeld(r, [&] {
+    runHeld([&] {
         dispatchFrameInput(r.input);
         LastFrameInput.messages = r.input.messages;
         RunFrame(holdMs);
     });
+    keepWritten(r);
 }
 
 bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePicture picture) {
@@ -82,46 +80,45 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
             saveGameState(r.snapshot);
         }
         source(f, r.input);
-        const EffectCallLog before = r.sounds;
         rollbackFrames.pictureFrame = f;
-        runHeld(r, [&] { simulateFrame(r.input, picture ? pictureOfRerun : nullptr); });
-        correctSounds(before, r.sounds);
+        runHeld([&] { simulateFrame(r.input, picture ? pictureOfRerun : nullptr); });
+        correctSounds(r.outputs.sounds, frameOutputs.written.sounds);
+        keepWritten(r);
     }
     plat::discardDraws(target, false);
     rollbackFrames.picture = nullptr;
     return true;
 }
 
-void correctSounds(const EffectCallLog& before, const EffectCallLog& now) {
-    if (before.count == now.count &&
-        std::equal(before.calls, before.calls + before.count, now.calls, sameCall))
-        return;
+void correctSounds(const std::vector<EffectCall>& before, const std::vector<EffectCall>& now) {
+    if (std::equal(before.begin(), before.end(), now.begin(), now.end(), sameCall)) return;
     for (int32_t e = 0; e < kEffectIdCount; ++e) {
-        int32_t startsBefore = 0, stopsBefore = 0, startsNow = 0, stopsNow = 0, lastStopNow = -1;
-        for (int32_t i = 0; i < before.count; ++i)
-            if (before.calls[i].effect == e) ++(before.calls[i].start ? startsBefore : stopsBefore);
-        for (int32_t i = 0; i < now.count; ++i) {
-            if (now.calls[i].effect != e) continue;
-            if (now.calls[i].start) {
+        int32_t startsBefore = 0, stopsBefore = 0, startsNow = 0, stopsNow = 0;
+        size_t afterLastStopNow = 0;
+        for (const EffectCall& call : before)
+            if (call.effect == e) ++(call.start ? startsBefore : stopsBefore);
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (now[i].effect != e) continue;
+            if (now[i].start) {
                 ++startsNow;
             } else {
                 ++stopsNow;
-                lastStopNow = i;
+                afterLastStopNow = i + 1;
             }
         }
         const auto effect = EffectId(e);
         if (stopsNow > stopsBefore) {
             // Stopped now where it was not: what sounds is what started after.
             StopEffect(effect);
-            for (int32_t i = lastStopNow + 1; i < now.count; ++i)
-                if (now.calls[i].effect == e && now.calls[i].start) playAsCalled(now.calls[i]);
+            for (size_t i = afterLastStopNow; i < now.size(); ++i)
+                if (now[i].effect == e && now[i].start) playAsCalled(now[i]);
         } else if (startsNow == 0 && startsBefore > 0) {
             StopEffect(effect);
         } else {
             int32_t more = startsNow - startsBefore;
-            for (int32_t i = now.count - 1; i >= 0 && more > 0; --i)
-                if (now.calls[i].effect == e && now.calls[i].start) {
-                    playAsCalled(now.calls[i]);
+            for (size_t i = now.size(); i > 0 && more > 0; --i)
+                if (now[i - 1].effect == e && now[i - 1].start) {
+                    playAsCalled(now[i - 1]);
                     --more;
                 }
         }
@@ -133,8 +130,7 @@ void resetRollbackFrames() {
         r.frame = kNoFrame;
         r.snapshot = {};
         r.input.messages = {};
-        r.sounds.count = 0;
-        r.quits = r.savesHiscores = false;
+        r.outputs = {};
     }
     rollbackFrames.picture = nullptr;
     rollbackFrames.pictureFrame = 0;

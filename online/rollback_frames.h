@@ -1,31 +1,27 @@
 // The recent frames an online machine may still run again: for each, the
 // state it started from, the messages it ran with, what it told the sound
-// device, and what it asked for that must wait until the frame is sure (the
+// device, and what it asked for that must wait until the frame is confirmed (the
 // program's end, the hiscore file).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "hiscore/hiscores.h"
+#include "core/frame_outputs.h"
 #include "platform/platform.h"
 #include "frames/frame_input.h"
-#include "sound/sound_effects.h"
 
 namespace vx {
 
 // More than the frames a correction can reach back (the prediction window)
-// and those not yet sure.
+// and those not yet confirmed.
 constexpr uint32_t kRollbackSlots = 16;
 
 struct RunFrameRecord {
     uint32_t frame;
     std::vector<uint8_t> snapshot;  // the state the frame starts from
     FrameInput input;               // what the window procedure got the last time it ran
-    EffectCallLog sounds;           // what the sound device got from it
-    bool quits;                     // it asked for the program's end
-    bool savesHiscores;             // it saved the tables, as these bytes
-    uint8_t hiscoreBytes[kHiscoreFileSize];
+    FrameOutputs outputs;           // what it wrote down the last time it ran, held
 };
 
 using FramePicture = void (*)(uint32_t frame, plat::Surface* drawn);
@@ -56,7 +52,7 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
 // What a frame run again tells the device, given what the first run told it:
 // each effect started more often now is started, one no longer started at all
 // is stopped, and so is one stopped more often now.
-void correctSounds(const EffectCallLog& before, const EffectCallLog& now);
+void correctSounds(const std::vector<EffectCall>& before, const std::vector<EffectCall>& now);
 
 // Forgets every frame and frees the snapshots.
 void resetRollbackFrames();

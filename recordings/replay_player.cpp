@@ -1,7 +1,7 @@
 #include "recordings/replay_player.h"
 
+#include "core/frame_outputs.h"
 #include "display/display.h"
-#include "hiscore/hiscores.h"
 #include "platform/platform.h"
 #include "frames/frame_input.h"
 #include "frames/frame_loop.h"
@@ -26,6 +26,18 @@ std::string readProblem(plat::FileRead result, const std::string& path, const st
     case plat::FileRead::TooLarge: return path + " is larger than any recording";
     default: return path + " cannot be read: " + reason;
     }
+}
+
+// A recorded frame is sure as it runs: a quit it asks for ends the playback
+// at once, and the hiscore bytes it saves are dropped, since the file keeps
+// the player's tables.
+void recordedFrameSure() {
+    const bool quits = frameOutputs.written.quits;
+    const int32_t exitCode = frameOutputs.written.exitCode;
+    clearFrameOutputs(frameOutputs.written);
+    if (!quits) return;
+    frameOutputs.mode = OutputMode::Live;
+    QuitProgram(exitCode);
 }
 
 }  // namespace
@@ -70,7 +82,7 @@ int playReplay(const Replay& replay) {
         plat::destroyWindow();
         return 1;
     }
-    HiscoreFileWrites = false;
+    frameOutputs.mode = OutputMode::Held;
     bool fast = false;
     uint32_t hidden = 0;
     uint32_t frame = 0;
@@ -102,14 +114,16 @@ int playReplay(const Replay& replay) {
             input.messages.push_back(replay.messages[next].message);
         if (fast && hidden < kFastHidden) {
             simulateFrame(input, nullptr, true);
+            recordedFrameSure();
             ++hidden;
         } else {
             dispatchFrameInput(input);
-            RunFrame();
+            RunFrame(0, recordedFrameSure);
             hidden = 0;
         }
         ++frame;
     }
+    frameOutputs.mode = OutputMode::Live;
     plat::destroyWindow();
     return exitCode;
 }

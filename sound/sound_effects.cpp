@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "core/frame_outputs.h"
+
 namespace vx {
 
 uint32_t EffectFrequency = 0;
 int32_t EffectVolume = 0;
-bool EffectsMuted = false;
-EffectCallLog* effectCallLog = nullptr;
 
 namespace test_seams {
 
@@ -32,10 +32,10 @@ constexpr EffectId kReleaseOrder[kEffectIdCount] = {
     SHOOT1, BLOCKGETR, EXPL1, KNACK, FRESS, BING, EXPL2, GOINGUP, GOINGDN, TANK, MIENE, SUCCESS, LEVEL, NEWLIFE,
 };
 
-void logCall(EffectId effect, bool start, uint32_t flags) {
-    EffectCallLog* log = effectCallLog;
-    if (log && log->count < kEffectCallsKept)
-        log->calls[log->count++] = {effect, start, flags, EffectFrequency, EffectVolume};
+// Written down with the settings of now, stops too: a frame run again compares
+// its calls with those of its first run.
+bool reachesDevice(EffectId effect, bool start, uint32_t flags) {
+    return writeEffectCall({effect, start, flags, EffectFrequency, EffectVolume});
 }
 
 SoundEffect* effectRecord(EffectId effect) {
@@ -149,8 +149,7 @@ void ReleaseSound() {
 }
 
 bool PlayEffect(EffectId effect, uint32_t flags) {
-    logCall(effect, true, flags);
-    if (EffectsMuted) return false;
+    if (!reachesDevice(effect, true, flags)) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
     if ((flags & DSBPLAY_LOOPING) && record->bufferCount != 1) return false;
@@ -162,8 +161,7 @@ bool PlayEffect(EffectId effect, uint32_t flags) {
 }
 
 bool StopEffect(EffectId effect) {
-    logCall(effect, false, 0);
-    if (EffectsMuted) return false;
+    if (!reachesDevice(effect, false, 0)) return false;
     SoundEffect* record = effectRecord(effect);
     if (!record) return false;
     for (int32_t i = 0; i < record->bufferCount; ++i) {
@@ -186,8 +184,6 @@ void resetSoundState() {
     ReleaseSound();
     EffectFrequency = 0;
     EffectVolume = 0;
-    EffectsMuted = false;
-    effectCallLog = nullptr;
 }
 
 }  // namespace vx

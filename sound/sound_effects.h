@@ -18,30 +18,11 @@ constexpr uint32_t DSBPLAY_LOOPING = 1;
 
 extern uint32_t EffectFrequency;  // 0: each buffer's own rate
 extern int32_t EffectVolume;      // hundredths of a decibel, 0 = full
-// While set, starting and stopping effects reaches no device: a frame that runs
-// a second time made its sounds the first time. The settings still follow.
-extern bool EffectsMuted;
-
-// A start or a stop of an effect, with the settings a start plays with.
-struct EffectCall {
-    EffectId effect;
-    bool start;
-    uint32_t flags;
-    uint32_t frequency;
-    int32_t volume;
-};
-constexpr int32_t kEffectCallsKept = 48;
-// The calls of one frame; those past the room are not kept.
-struct EffectCallLog {
-    int32_t count;
-    EffectCall calls[kEffectCallsKept];
-};
-// While set, every start and stop is written here as well, muted or not, so
-// that online play can tell what a frame run again with other input changed.
-extern EffectCallLog* effectCallLog;
 
 void InitSound();
 void ReleaseSound();
+// Unless frames run live, every start and stop is written down in
+// frameOutputs (core/frame_outputs.h) as well; muted, none reaches the device.
 bool PlayEffect(EffectId effect, uint32_t flags);
 bool StopEffect(EffectId effect);
 // Stops the effect and plays it once from the start.

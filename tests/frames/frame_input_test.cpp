@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
@@ -164,7 +165,8 @@ TEST_F(FrameSeam, AFrameRunAgainStartsNoSoundButKeepsTheSettings) {
     EXPECT_EQ(EffectFrequency, 2000u);
     EXPECT_EQ(EffectVolume, -1000);
     EXPECT_TRUE(plat::headless::soundEvents().empty());
-    EXPECT_FALSE(EffectsMuted);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
+    EXPECT_TRUE(frameOutputs.written.sounds.empty()) << "live, nothing stays written down";
 
     ASSERT_TRUE(restoreGameState(start.data(), start.size()));
     RunFrame();
@@ -198,7 +200,8 @@ TEST_F(FrameSeam, AFrameThatQuitsReportsIt) {
     ASSERT_TRUE(simulateFrame({}));  // the reset, on to the title
     EXPECT_FALSE(simulateFrame({{{plat::WM_KEYDOWN, plat::VK_F6, 0}}}));
     EXPECT_TRUE(programQuitting());
-    EXPECT_FALSE(EffectsMuted);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
+    EXPECT_FALSE(frameOutputs.written.quits) << "the quit was carried out";
 }
 
 }  // namespace

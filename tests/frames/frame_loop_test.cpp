@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
 #include "display/display.h"
 #include "platform/headless.h"
 #include "platform/headless_sound.h"
+#include "frames/frame_input.h"
 #include "frames/frame_loop.h"
 #include "frames/new_game.h"
+#include "screens/game_over_page.h"
 #include "sound/sound_effects.h"
 #include "tests/case_names.h"
 #include "tests/display/test_support.h"
+#include "tests/screens/test_support.h"
 #include "world/tile_map.h"
 
 namespace vx {
@@ -302,6 +308,41 @@ TEST_F(FrameLoop, QuitProgramTwiceReleasesOnce) {
     }
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(FrameLoop, ASimulatedFrameIsMutedAndLiveCarriesOutWhatItWroteDownOnceRun) {
+    // Held, as online, the caller decides; live, the frame is sure once run.
+    for (const OutputMode mode : {OutputMode::Live, OutputMode::Held}) {
+        SCOPED_TRACE(int(mode));
+        const bool live = mode == OutputMode::Live;
+        TearDown();
+        SetUp();
+        testing::ScratchDirectory scratch;
+        InitSound();
+        frameOutputs.mode = mode;
+        plat::headless::clearSoundEvents();
+
+        // The title's reset restarts its loop: written down while held, heard in neither.
+        GameScreen = SCREEN_RESET;
+        EXPECT_TRUE(simulateFrame({}));
+        EXPECT_EQ(frameOutputs.written.sounds.size(), live ? 0u : 2u);
+        for (const plat::headless::SoundEvent& e : plat::headless::soundEvents())
+            EXPECT_NE(e.call, plat::headless::SoundCall::Play);
+
+        GameScreen = SCREEN_GAME_OVER;
+        gameOverStep = 4;
+        EXPECT_TRUE(simulateFrame({}));
+        EXPECT_EQ(gameOverStep, 5);
+        EXPECT_EQ(std::filesystem::exists("Hiscore.vrx"), live);
+        EXPECT_EQ(frameOutputs.written.savesHiscores, !live);
+
+        GameScreen = SCREEN_TITLE;
+        EXPECT_EQ(simulateFrame({{{plat::WM_KEYDOWN, plat::VK_F6, 0}}}), !live);
+        EXPECT_EQ(programQuitting(), live);
+        EXPECT_EQ(frameOutputs.written.quits, !live);
+        EXPECT_EQ(frameOutputs.mode, mode);
+        frameOutputs.mode = OutputMode::Live;
+    }
 }
 
 }  // namespace

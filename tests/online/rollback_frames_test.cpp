@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "actors/enemy_table.h"
 #include "actors/player_ship.h"
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/random.h"
@@ -21,6 +23,7 @@
 #include "sound/sound_effects.h"
 #include "tests/display/test_support.h"
 #include "tests/screens/test_support.h"
+#include "world/tile_map.h"
 
 namespace vx {
 namespace {
@@ -145,7 +148,7 @@ TEST_F(RollbackFrames, AFrameRunAgainStartsNoSoundTwiceAndStopsWhatTheCorrection
     for (uint32_t f = 0; f < 8; ++f) runNewestFrame(f, fromInputs, 0);
     const size_t shots = events(SoundCall::Play, SHOOT1);
     ASSERT_GT(shots, 0u);
-    EXPECT_GT(frameRecord(3).sounds.count, 0);
+    EXPECT_FALSE(frameRecord(3).outputs.sounds.empty());
     // The same input again: nothing more reaches the device.
     plat::headless::clearSoundEvents();
     ASSERT_TRUE(rerunFrames(2, 8, fromInputs, nullptr));
@@ -164,18 +167,14 @@ TEST_F(RollbackFrames, AFrameRunAgainStartsNoSoundTwiceAndStopsWhatTheCorrection
     EXPECT_EQ(events(SoundCall::Play, SHOOT1), shots);
 }
 
-EffectCallLog calls(std::initializer_list<EffectCall> list) {
-    EffectCallLog log{};
-    for (const EffectCall& c : list) log.calls[log.count++] = c;
-    return log;
-}
+std::vector<EffectCall> calls(std::initializer_list<EffectCall> list) { return list; }
 EffectCall start(EffectId e, uint32_t frequency = 0, int32_t volume = 0) { return {e, true, 0, frequency, volume}; }
 EffectCall stop(EffectId e) { return {e, false, 0, 0, 0}; }
 
 TEST_F(RollbackFrames, CorrectionsOfSoundAsEachCaseCallsFor) {
     struct Case {
         const char* what;
-        EffectCallLog before, now;
+        std::vector<EffectCall> before, now;
         EffectId effect;
         size_t plays, stops;
     };
@@ -213,19 +212,78 @@ TEST_F(RollbackFrames, AStartPlaysWithTheSettingsItWasCalledWith) {
     EXPECT_EQ(EffectVolume, -1000);
 }
 
+// Player `p` at rest at cell (cx, cy) of a cleared patch, facing right.
+void shipAt(int32_t p, int32_t cx, int32_t cy) {
+    for (int32_t y = cy - 3; y <= cy + 3; ++y)
+        for (int32_t x = cx - 3; x <= cx + 6; ++x) setCell(x, y, TILE_EMPTY);
+    PlayerShipRecord& ship = PlayerShip[p];
+    ship = {};
+    ship.fineX = cx * 16 * 16;
+    ship.fineY = cy * 16 * 16;
+    ship.x = cx * 16;
+    ship.y = cy * 16;
+    ship.dirX = headingCos(0);
+    ship.dirY = headingSin(0);
+}
+
+TEST_F(RollbackFrames, AFrameOfMoreThanFortyEightCallsIsCorrectedToItsLastCall) {
+    // Thirty invaders on player one: each infests the ship and restarts FRESS,
+    // sixty calls. Player two faces blocks: a shot it fires, 8 pixels on, ends
+    // in one after them.
+    shipAt(0, 60, 100);
+    shipAt(1, 200, 100);
+    for (int32_t cy = 99; cy <= 101; ++cy)
+        for (int32_t cx = 201; cx <= 202; ++cx) setCell(cx, cy, TILE_BLOCK);
+    for (int i = 0; i < 30; ++i) {
+        Enemy& e = enemies[i];
+        e = {};
+        e.fineX = PlayerShip[0].fineX;
+        e.fineY = PlayerShip[0].fineY;
+        e.x = PlayerShip[0].x;
+        e.y = PlayerShip[0].y;
+        e.kind = ENEMY_INVADER;
+        e.param = e.x;
+        e.steerTimer = 50;
+    }
+    inputs = noInput(1);
+    runNewestFrame(0, fromInputs, 0);
+    EXPECT_EQ(frameRecord(0).outputs.sounds.size(), 60u);
+
+    // It turns out player two fired: the shot and the block sound, once each,
+    // and the infestations, as before, not again.
+    inputs = fireFrom(1, 0);
+    plat::headless::clearSoundEvents();
+    ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
+    const std::vector<EffectCall>& now = frameRecord(0).outputs.sounds;
+    EXPECT_EQ(now.size(), 64u);
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(now.back().effect, BLOCKGETR);
+    EXPECT_EQ(events(SoundCall::Play, SHOOT1), 1u);
+    EXPECT_EQ(events(SoundCall::Play, BLOCKGETR), 1u);
+    EXPECT_EQ(events(SoundCall::Play, FRESS), 0u);
+    EXPECT_EQ(events(SoundCall::Stop, FRESS), 0u);
+
+    // And then that it did not: the block's sound, the 63rd and 64th call, stops.
+    inputs = noInput(1);
+    plat::headless::clearSoundEvents();
+    ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
+    EXPECT_EQ(events(SoundCall::Stop, BLOCKGETR), size_t(SoundEffects[BLOCKGETR]->bufferCount));
+    EXPECT_EQ(events(SoundCall::Play, FRESS), 0u);
+}
+
 TEST_F(RollbackFrames, TheEndOfTheProgramWaitsForTheFrameToBeConfirmed) {
     GameScreen = SCREEN_TITLE;
     inputs = noInput(2);
     inputs[0].messages.push_back({plat::WM_KEYDOWN, plat::VK_F6, 0});
     runNewestFrame(0, fromInputs, 0);
-    EXPECT_TRUE(frameRecord(0).quits);
+    EXPECT_TRUE(frameRecord(0).outputs.quits);
     EXPECT_FALSE(programQuitting());
-    EXPECT_FALSE(quitHeld);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
     EXPECT_NE(GetDrawTarget(), nullptr);
     // Run again without F6, it asks for nothing.
     inputs[0].messages.clear();
     ASSERT_TRUE(rerunFrames(0, 1, fromInputs, nullptr));
-    EXPECT_FALSE(frameRecord(0).quits);
+    EXPECT_FALSE(frameRecord(0).outputs.quits);
 }
 
 TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeConfirmed) {
@@ -236,15 +294,15 @@ TEST_F(RollbackFrames, TheHiscoreFileWaitsForTheFrameToBeConfirmed) {
     inputs = noInput(1);
     runNewestFrame(0, fromInputs, 0);
     const RunFrameRecord& r = frameRecord(0);
-    ASSERT_TRUE(r.savesHiscores);
+    ASSERT_TRUE(r.outputs.savesHiscores);
     EXPECT_EQ(gameOverStep, 5);
     EXPECT_FALSE(std::filesystem::exists("Hiscore.vrx"));
-    EXPECT_FALSE(heldHiscoreSave.held);
+    EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
     // The bytes kept are the file's: the first record's name, then its score 30000 = 0x7530.
-    EXPECT_STREQ(reinterpret_cast<const char*>(r.hiscoreBytes), "Online");
-    EXPECT_EQ(r.hiscoreBytes[64], 0x30);
-    EXPECT_EQ(r.hiscoreBytes[65], 0x75);
-    ASSERT_TRUE(writeHiscoreBytes(r.hiscoreBytes));
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.outputs.hiscoreBytes), "Online");
+    EXPECT_EQ(r.outputs.hiscoreBytes[64], 0x30);
+    EXPECT_EQ(r.outputs.hiscoreBytes[65], 0x75);
+    ASSERT_TRUE(writeHiscoreBytes(r.outputs.hiscoreBytes));
     resetHiscoreState();
     ASSERT_TRUE(loadHiscores());
     EXPECT_STREQ(fighterTable.entries[0].name, "Online");

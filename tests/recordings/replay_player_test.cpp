@@ -9,10 +9,13 @@
 
 #include "actors/enemy_table.h"
 #include "actors/shots.h"
+#include "core/frame_outputs.h"
 #include "core/game_status.h"
 #include "platform/headless.h"
+#include "screens/game_over_page.h"
 #include "screens/redefine_keys_page.h"
 #include "recordings/game_recorder.h"
+#include "frames/frame_loop.h"
 #include "frames/game_state.h"
 #include "core/input_tables.h"
 #include "shell/reset.h"
@@ -37,6 +40,10 @@ protected:
     // A recording of `frames` frames on the title, from a snapshot of it.
     static Replay onTheTitle(uint32_t frames) {
         GameScreen = SCREEN_TITLE;
+        return fromNow(frames);
+    }
+    // A recording of `frames` frames from a snapshot of the game as it is.
+    static Replay fromNow(uint32_t frames) {
         Replay r;
         r.gameVersion = gameVersion();
         r.frameCount = frames;
@@ -166,6 +173,47 @@ TEST_F(ReplayPlayerTest, TheKeyboardSteersThePlaybackOnly) {
     r.messages.push_back({2, {plat::WM_KEYDOWN, plat::VK_F1, 0}});
     EXPECT_EQ(playReplay(r), 0);
     EXPECT_EQ(GameScreen, SCREEN_STAGE_INTRO);
+}
+
+TEST_F(ReplayPlayerTest, ARecordedGameNeverWritesTheHiscoreFile) {
+    // From the game-over page about to save, its frames shown, then with Tab
+    // held from the start, when the saving frame runs unshown.
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unshown" : "shown");
+        clear();
+        if (fast) plat::headless::scriptMessage(0, {plat::WM_KEYDOWN, plat::VK_TAB, 0});
+        GameScreen = SCREEN_GAME_OVER;
+        gameOverStep = 4;
+        EXPECT_EQ(playReplay(fromNow(8)), 0);
+        EXPECT_EQ(gameOverStep, 5) << "the page saved";
+        EXPECT_FALSE(fs::exists("Hiscore.vrx"));
+        EXPECT_FALSE(frameOutputs.written.savesHiscores) << "the bytes are dropped";
+        EXPECT_EQ(frameOutputs.mode, OutputMode::Live);
+    }
+}
+
+// F6 at frame `f` of a recording on the title, and F1 after it, which would
+// start a game if another frame ran.
+Replay quitAt(uint32_t f, Replay r) {
+    r.messages.push_back({f, {plat::WM_KEYDOWN, plat::VK_F6, 0}});
+    r.messages.push_back({f + 1, {plat::WM_KEYDOWN, plat::VK_F1, 0}});
+    return r;
+}
+
+TEST_F(ReplayPlayerTest, ARecordedF6EndsThePlaybackBeforeItsFrameIsShown) {
+    // Frames 0..4 are shown; F6 at frame 5 quits before its picture.
+    EXPECT_EQ(playReplay(quitAt(5, onTheTitle(40))), 0);
+    EXPECT_TRUE(programQuitting());
+    EXPECT_EQ(plat::headless::frameCount(), 5u);
+    EXPECT_EQ(GameScreen, SCREEN_TITLE);
+
+    // With Tab held frames 0..2 run unshown: F6 at frame 1 ends it with nothing shown.
+    clear();
+    plat::headless::scriptMessage(0, {plat::WM_KEYDOWN, plat::VK_TAB, 0});
+    EXPECT_EQ(playReplay(quitAt(1, onTheTitle(40))), 0);
+    EXPECT_TRUE(programQuitting());
+    EXPECT_EQ(plat::headless::frameCount(), 0u);
+    EXPECT_EQ(GameScreen, SCREEN_TITLE);
 }
 
 }  // namespace
