@@ -35,7 +35,7 @@ extern HiscoreFileRecord hiscoreFile;
 const char* readHiscoreRecords(const uint8_t* data, size_t size);
 bool loadHiscores();
 // Unless frames run live, the bytes are only written down in frameOutputs
-// (core/frame_outputs.h), for the caller to write once the frame is sure or to
+// (core/frame_outputs.h), for the caller to write once the frame is confirmed or to
 // drop, and the save reports success.
 bool saveHiscores();
 // Writes bytes a held save wrote down, as saveHiscores writes its own.

@@ -28,7 +28,7 @@ std::string readProblem(plat::FileRead result, const std::string& path, const st
     }
 }
 
-// A recorded frame is sure as it runs: a quit it asks for ends the playback
+// A recorded frame is final as it runs: a quit it asks for ends the playback
 // at once, and the hiscore bytes it saves are dropped, since the file keeps
 // the player's tables.
 void recordedFrameSure() {

@@ -311,7 +311,7 @@ TEST_F(FrameLoop, QuitProgramTwiceReleasesOnce) {
 }
 
 TEST_F(FrameLoop, ASimulatedFrameIsMutedAndLiveCarriesOutWhatItWroteDownOnceRun) {
-    // Held, as online, the caller decides; live, the frame is sure once run.
+    // Held, as online, the caller decides; live, the frame is final once run.
     for (const OutputMode mode : {OutputMode::Live, OutputMode::Held}) {
         SCOPED_TRACE(int(mode));
         const bool live = mode == OutputMode::Live;
