@@ -1,4 +1,5 @@
-// Files for tests: bytes in and out, and a check run without root's rights.
+// Files for tests: bytes in and out, and a check run without root's rights;
+// the ends of a link, which keep what they were handed.
 #pragma once
 
 #include <sys/wait.h>
@@ -9,7 +10,10 @@
 #include <functional>
 #include <grp.h>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace vx::testing {
 
@@ -39,6 +43,54 @@ inline bool asNobody(const std::function<bool()>& check) {
     int status = 0;
     if (waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Got {
+    plat::NetEventKind kind;
+    Bytes data;
+    bool reliable;
+    uint32_t atMs;  // plat::timeMs() when it was handed over
+};
+
+// One end of a link in the test, closed when the test ends.
+struct End {
+    plat::NetLink* link = nullptr;
+    std::vector<Got> got;
+    End() = default;
+    explicit End(plat::NetLink* l) : link(l) {}
+    ~End() { plat::netClose(link); }
+    End(const End&) = delete;
+    End& operator=(const End&) = delete;
+
+    void service(uint32_t ms) {
+        for (int i = 0; i < 256; ++i) {
+            const plat::NetEvent e = plat::netService(link, i == 0 ? ms : 0);
+            if (e.kind == plat::NetEventKind::None) break;
+            got.push_back({e.kind, Bytes(e.data, e.data + e.size), e.reliable, plat::timeMs()});
+        }
+    }
+    int count(plat::NetEventKind kind) const {
+        int n = 0;
+        for (const Got& g : got) n += g.kind == kind;
+        return n;
+    }
+    std::vector<Got> received(bool reliable) const {
+        std::vector<Got> out;
+        for (const Got& g : got)
+            if (g.kind == plat::NetEventKind::Received && g.reliable == reliable) out.push_back(g);
+        return out;
+    }
+    bool send(const std::string& text, bool reliable) {
+        return plat::netSend(link, reinterpret_cast<const uint8_t*>(text.data()), text.size(), reliable);
+    }
+};
+
+inline std::string text(const Got& g) { return std::string(g.data.begin(), g.data.end()); }
+
+inline std::string label(const char* prefix, size_t n) {
+    std::string s = prefix;
+    s += std::to_string(n);  // appended, not added: g++ 12 misreads "x" + to_string as an overlap
+    return s;
 }
 
 }  // namespace vx::testing
