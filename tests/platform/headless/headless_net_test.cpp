@@ -179,6 +179,8 @@ struct LineCase {
     VirtualLine line;
     // Ways that neither lose nor reorder: all that is sent along them comes.
     bool flawlessToHost, flawlessToJoiner;
+    // How often each datagram arrives, on a line that loses none; 0: unknown.
+    uint64_t copies;
 };
 
 VirtualLine lossyLine() {
@@ -208,10 +210,10 @@ VirtualLine copyingLine() {
 
 TEST_F(VirtualNet, ReliablePacketsArriveOnceAndInOrderOnEveryLine) {
     const LineCase cases[] = {
-        {"even", evenLine(20), true, true},
-        {"20 % lost, 20 % copied, jitter", lossyLine(), false, false},
-        {"30 % lost towards the host only", oneWayLossyLine(), false, true},
-        {"every datagram copied, jitter beyond the spacing", copyingLine(), false, false},
+        {"even", evenLine(20), true, true, 1},
+        {"20 % lost, 20 % copied, jitter", lossyLine(), false, false, 0},
+        {"30 % lost towards the host only", oneWayLossyLine(), false, true, 0},
+        {"every datagram copied, jitter beyond the spacing", copyingLine(), false, false, 2},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +244,10 @@ TEST_F(VirtualNet, ReliablePacketsArriveOnceAndInOrderOnEveryLine) {
             }
             EXPECT_EQ(size_t(e->count(NetEventKind::Received)), reliable.size() + unreliable.size());
             EXPECT_EQ(e->got.size(), 1 + reliable.size() + unreliable.size()) << "Connected, then packets only";
+        }
+        if (c.copies) {
+            EXPECT_EQ(plat::netStats(host.link).packetsReceived, c.copies * plat::netStats(joiner.link).packetsSent);
+            EXPECT_EQ(plat::netStats(joiner.link).packetsReceived, c.copies * plat::netStats(host.link).packetsSent);
         }
     }
 }
@@ -274,6 +280,36 @@ TEST_F(VirtualNet, UnreliablePacketsComeOnTimeNeverTwiceNorAfterANewerOne) {
         EXPECT_GE(took, 10u) << got[i];
         EXPECT_LE(took, 50u) << got[i];
     }
+}
+
+// 2000 unreliable datagrams each way, one way losing 12.5 % and the other
+// copying 30 %: 1750 and 2600 expected, within five standard deviations
+// (15 and 20).
+TEST_F(VirtualNet, LossAndCopiesComeAtTheirRates) {
+    VirtualLine line = evenLine(5);
+    line.toHost.lossBasisPoints = 1250;
+    line.toJoiner.duplicatePercent = 30;
+    line.seed = 51;
+    plat::headless::setVirtualNetwork(line);
+    End host, joiner;
+    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    runFor({&host, &joiner}, 100);
+    const uint64_t hostTook = plat::netStats(host.link).packetsReceived;
+    const uint64_t joinerTook = plat::netStats(joiner.link).packetsReceived;
+    for (int n = 0; n < 2000; ++n) {
+        ASSERT_TRUE(joiner.send(label("u", size_t(n)), false));
+        ASSERT_TRUE(host.send(label("u", size_t(n)), false));
+        runFor({&host, &joiner}, 10);
+    }
+    runFor({&host, &joiner}, 100);
+    const uint64_t thinned = plat::netStats(host.link).packetsReceived - hostTook;
+    const uint64_t copied = plat::netStats(joiner.link).packetsReceived - joinerTook;
+    EXPECT_GE(thinned, 1675u);
+    EXPECT_LE(thinned, 1825u);
+    EXPECT_GE(copied, 2500u);
+    EXPECT_LE(copied, 2700u);
+    EXPECT_EQ(host.received(false).size(), thinned) << "in their order: none overtakes on a line without jitter";
+    EXPECT_EQ(joiner.received(false).size(), 2000u) << "the copies are not handed over";
 }
 
 TEST_F(VirtualNet, NewSettingsTakeWhatIsSentFromThenOn) {
