@@ -121,9 +121,10 @@ VirtualLink* holder(uint16_t port) {
     return nullptr;
 }
 
-uint16_t freePort() {
+// A joiner never takes the port it joins, though nobody may hold it yet.
+uint16_t freePort(uint16_t besides) {
     for (uint32_t port = kFirstFreePort; port <= 0xFFFF; ++port)
-        if (!holder(uint16_t(port))) return uint16_t(port);
+        if (port != besides && !holder(uint16_t(port))) return uint16_t(port);
     return 0;
 }
 
@@ -440,13 +441,13 @@ VirtualLink* attach(uint16_t port, bool hosting) {
 }
 
 NetLink* virtualHost(uint16_t port) {
-    if (port == 0) port = freePort();
+    if (port == 0) port = freePort(0);
     if (port == 0 || holder(port)) return nullptr;
     return attach(port, true);
 }
 
 NetLink* virtualJoin(const char* name, uint16_t port) {
-    const uint16_t own = freePort();
+    const uint16_t own = freePort(port);
     if (!name || !*name || own == 0) return nullptr;
     VirtualLink* link = attach(own, false);
     if (!link) return nullptr;

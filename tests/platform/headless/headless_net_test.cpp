@@ -408,6 +408,7 @@ TEST_F(VirtualNet, AJoinThatIsNotAnsweredFailsAtItsTime) {
         const uint32_t joined = plat::timeMs();
         End joiner(plat::netJoin("host", port));
         ASSERT_NE(joiner.link, nullptr);
+        EXPECT_NE(plat::netLocalPort(joiner.link), port) << "never the port it joins, free or not";
         runFor({&host, &joiner}, 16000);
         ASSERT_EQ(joiner.got.size(), 1u);
         EXPECT_EQ(joiner.got[0].kind, NetEventKind::Unreachable);
@@ -423,6 +424,122 @@ TEST_F(VirtualNet, AJoinThatIsNotAnsweredFailsAtItsTime) {
         EXPECT_EQ(host.got[1].kind, c.hostLast);
         EXPECT_EQ(host.got[1].atMs, joined + c.hostLastMs);
     }
+}
+
+TEST_F(VirtualNet, ADatagramDueWhereNobodyIsIsLost) {
+    plat::headless::setVirtualNetwork(evenLine(20));
+    uint16_t port = 0;
+    {
+        End gone(plat::netHost(0));
+        port = plat::netLocalPort(gone.link);
+    }
+    const uint32_t joined = plat::timeMs();
+    End joiner(plat::netJoin("host", port));
+    runFor({&joiner}, 30);
+    End host(plat::netHost(port));
+    ASSERT_NE(host.link, nullptr);
+    ASSERT_TRUE(pump({&host, &joiner}, [&] { return connected(host) && connected(joiner); }, 2000));
+    // The ask in fell due at 20 with nobody there; the joiner asks again
+    // after ENet's first guess of 500 ms.
+    EXPECT_EQ(host.got[0].atMs, joined + 520);
+    EXPECT_EQ(joiner.got[0].atMs, joined + 540);
+}
+
+TEST_F(VirtualNet, ACutLineCarriesNothingNorWhatIsOnItsWay) {
+    VirtualLine line = evenLine(100);
+    plat::headless::setVirtualNetwork(line);
+    End host, joiner;
+    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    runFor({&host, &joiner}, 300);
+    const uint32_t start = plat::timeMs();
+    ASSERT_TRUE(joiner.send("u0", false));
+    runFor({&host, &joiner}, 50);
+    line.toHost.cut = true;
+    plat::headless::setVirtualNetwork(line);
+    ASSERT_TRUE(joiner.send("u1", false));
+    ASSERT_TRUE(host.send("h0", false));
+    runFor({&host, &joiner}, 70);
+    line.toHost.cut = false;
+    plat::headless::setVirtualNetwork(line);
+    const uint32_t mended = plat::timeMs();
+    ASSERT_TRUE(joiner.send("u2", false));
+    runFor({&host, &joiner}, 200);
+    // u0 fell due at 100, during the cut; u1 was sent into it.
+    const std::vector<Got> got = host.received(false);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(text(got[0]), "u2");
+    EXPECT_EQ(got[0].atMs, mended + 100);
+    // The other way was never cut.
+    ASSERT_EQ(joiner.received(false).size(), 1u);
+    EXPECT_EQ(joiner.received(false)[0].atMs, start + 50 + 100);
+}
+
+// A joiner that left without being heard, and a newcomer on its port: on 20
+// ms each way, the joiner closes at 100 from the join into a line cut towards
+// the host, and its goodbye gives up at 1100, letting the port go. The host
+// heard it last at 60, so from 560 it asks its quiet peer; that goes
+// unanswered. The newcomer asks in from the same port at 1100.
+class StalePeer : public VirtualNet {
+protected:
+    End host, first;
+    uint32_t joined = 0;
+    uint16_t firstPort = 0;
+    void start() {
+        VirtualLine line = evenLine(20);
+        plat::headless::setVirtualNetwork(line);
+        host.link = plat::netHost(0);
+        ASSERT_NE(host.link, nullptr);
+        joined = plat::timeMs();
+        first.link = plat::netJoin("host", plat::netLocalPort(host.link));
+        ASSERT_TRUE(pump({&host, &first}, [&] { return connected(host) && connected(first); }, 1000));
+        runFor({&host, &first}, joined + 100 - plat::timeMs());
+        line.toHost.cut = true;
+        plat::headless::setVirtualNetwork(line);
+        firstPort = plat::netLocalPort(first.link);
+        plat::netClose(first.link);
+        first.link = nullptr;
+        runFor({&host}, 1000);
+        ASSERT_EQ(plat::timeMs(), joined + 1100);
+    }
+    // A newcomer asking in from the first joiner's port.
+    plat::NetLink* newcomer() {
+        plat::NetLink* link = plat::netJoin("host", plat::netLocalPort(host.link));
+        EXPECT_EQ(plat::netLocalPort(link), firstPort);
+        return link;
+    }
+};
+
+// The host answers the newcomer's ask as its peer's, and the newcomer its
+// pings; no welcome comes, and the newcomer is given up 5 s after it started.
+TEST_F(StalePeer, ANewcomerAnsweredButNeverWelcomedIsUnreachable) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    VirtualLine line = evenLine(20);
+    plat::headless::setVirtualNetwork(line);
+    End second(newcomer());
+    ASSERT_TRUE(pump({&host, &second}, [&] { return !second.got.empty(); }, 6000));
+    EXPECT_EQ(second.got[0].kind, NetEventKind::Unreachable);
+    EXPECT_EQ(second.got[0].atMs, joined + 1100 + 5000);
+    EXPECT_EQ(host.got.size(), 1u) << "only its Connected: the newcomer answered for the peer";
+}
+
+// The line back is cut: nothing the host sends is answered, but it hears the
+// newcomers ask, at 1120, 1620, 2620 and 4620 (timeouts of 500 ms doubling),
+// and, after the first is given up at 6100, a second at 6120, 6620, 7620 and
+// 9620: never 3 s of silence, so the 10 s rule ends the host at 560 + 10000.
+TEST_F(StalePeer, AHostThatHearsButIsNeverAnsweredIsLostAfterTenSeconds) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    VirtualLine line = evenLine(20);
+    line.toJoiner.cut = true;
+    plat::headless::setVirtualNetwork(line);
+    End second(newcomer());
+    ASSERT_TRUE(pump({&host, &second}, [&] { return !second.got.empty(); }, 6000));
+    EXPECT_EQ(second.got[0].atMs, joined + 6100);
+    plat::netClose(second.link);
+    second.link = nullptr;
+    End third(newcomer());
+    ASSERT_TRUE(pump({&host, &third}, [&] { return host.got.size() == 2; }, 8000));
+    EXPECT_EQ(host.got[1].kind, NetEventKind::Lost);
+    EXPECT_EQ(host.got[1].atMs, joined + 10560);
 }
 
 struct CloseCase {
