@@ -96,13 +96,14 @@ void clearResourceOverrides();
 // Test seam: a network inside this process. While it is on, netHost and
 // netJoin make virtual links that meet by port (any name reaches the host on
 // the port; port 0 hosts on a free one), and their datagrams cross a line
-// timed by plat::timeMs(). They keep the real link's promises and rules, its
-// timeouts included. netService hands over what is due; with nothing due it
-// waits (plat::waitUntil) until the next datagram of any link is due or
-// timeoutMs has passed, whichever is first, then returns: two links serviced
-// in turn each see every datagram at its time. netClose returns at once; the
-// goodbye goes on for up to 1 s of the clock while other links are serviced,
-// and holds the port until then.
+// timed by plat::timeMs(). They keep the real link's promises and its
+// timeouts: a peer is lost when the link has waited 3 s for an answer and
+// heard nothing for 3 s, or waited 10 s. netService hands over what is due;
+// with nothing due it waits (plat::waitUntil) until the next datagram of any
+// link is due or timeoutMs has passed, whichever is first, then returns: two
+// links serviced in turn each see every datagram at its time. netClose
+// returns at once; the goodbye goes on for up to 1 s of the clock while other
+// links are serviced, and holds the port until then.
 //
 // Each way of the line draws four numbers a, b, c, d for each datagram it
 // carries, in the order they are sent, from a splitmix64 generator with state

@@ -241,8 +241,9 @@ void take(VirtualLink& link, Datagram& d) {
         ack.sequence = d.sequence;
         ack.sentMs = d.sentMs;
         transmit(link, std::move(ack));
-        if (d.sequence > link.itemsReleased && link.early.emplace(d.sequence, std::pair(d.item, std::move(d.payload))).second)
-            release(link);
+        const bool fresh = d.sequence > link.itemsReleased &&
+                           link.early.emplace(d.sequence, std::pair(d.item, std::move(d.payload))).second;
+        if (fresh) release(link);
         break;
     }
     case Kind::Unreliable:
@@ -282,7 +283,8 @@ void keepTime(VirtualLink& link) {
     // The welcome too must come within the time a connect has.
     if (link.state == State::Connecting && now - link.startedMs >= kNetConnectTimeoutMs)
         return end(link, NetEventKind::Unreachable);
-    if (link.state == State::Closing && now - link.closingSinceMs >= kNetCloseWaitMs) return end(link, NetEventKind::None);
+    if (link.state == State::Closing && now - link.closingSinceMs >= kNetCloseWaitMs)
+        return end(link, NetEventKind::None);
     if (link.state == State::Welcomed && link.unanswered.empty() && now - link.heardMs >= kPingIntervalMs)
         sendItem(link, Item::Ping, {});
 }
@@ -315,8 +317,10 @@ void settle() {
         VirtualLink* link = network.links[i];
         if (link->state == State::Closing) {
             Datagram d;
-            for (int turn = 0; turn < kNetMaxEventsPerService && link->state == State::Closing && takeDue(*link, d); ++turn)
+            for (int turn = 0; turn < kNetMaxEventsPerService && link->state == State::Closing; ++turn) {
+                if (!takeDue(*link, d)) break;
                 take(*link, d);
+            }
             keepTime(*link);
             if (link->state != State::Closing) {
                 network.links.erase(network.links.begin() + long(i));
@@ -422,7 +426,8 @@ void virtualClose(NetLink* base) {
         sendItem(*link, Item::Bye, {});
         return;
     }
-    if (link->attached && link->state == State::Connecting) transmit(*link, datagram(*link, Kind::Reset, link->peerPort));
+    if (link->attached && link->state == State::Connecting)
+        transmit(*link, datagram(*link, Kind::Reset, link->peerPort));
     detach(link);
     delete link;
 }
@@ -460,7 +465,9 @@ NetLink* virtualJoin(const char* name, uint16_t port) {
 }  // namespace
 
 NetLink* netHost(uint16_t port) { return network.on ? virtualHost(port) : enetHost(port); }
-NetLink* netJoin(const char* host, uint16_t port) { return network.on ? virtualJoin(host, port) : enetJoin(host, port); }
+NetLink* netJoin(const char* host, uint16_t port) {
+    return network.on ? virtualJoin(host, port) : enetJoin(host, port);
+}
 
 namespace headless {
 

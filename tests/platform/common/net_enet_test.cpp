@@ -40,11 +40,8 @@ bool connect(End& host, End& joiner, double limitMs = 3000) {
 
 TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
     End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    ASSERT_NE(port, 0);
-    EXPECT_EQ(plat::netHost(port), nullptr) << "a port in use cannot be had twice";
-    EXPECT_FALSE(host.send("early", true)) << "nobody to send to yet";
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(testing::expectLoneHost(host, port));
 
     End joiner(plat::netJoin("127.0.0.1", port));
     ASSERT_NE(joiner.link, nullptr);

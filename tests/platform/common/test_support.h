@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -84,6 +85,16 @@ struct End {
         return plat::netSend(link, reinterpret_cast<const uint8_t*>(text.data()), text.size(), reliable);
     }
 };
+
+// A host just made: its own port, which nobody else can have, and nobody yet to send to.
+inline void expectLoneHost(const End& host, uint16_t& port) {
+    ASSERT_NE(host.link, nullptr);
+    port = plat::netLocalPort(host.link);
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(plat::netHost(port), nullptr) << "a port in use cannot be had twice";
+    const uint8_t early[] = {'e', 'a', 'r', 'l', 'y'};
+    EXPECT_FALSE(plat::netSend(host.link, early, sizeof early, true)) << "nobody to send to yet";
+}
 
 inline std::string text(const Got& g) { return std::string(g.data.begin(), g.data.end()); }
 

@@ -13,6 +13,7 @@ namespace {
 
 using plat::NetEventKind;
 using plat::headless::VirtualLine;
+using plat::headless::VirtualWay;
 using testing::Bytes;
 using testing::End;
 using testing::Got;
@@ -26,11 +27,17 @@ protected:
     void TearDown() override { plat::headless::reset(); }
 };
 
-VirtualLine evenLine(uint32_t delayMs) {
-    VirtualLine line;
-    line.toHost.delayMs = line.toJoiner.delayMs = delayMs;
-    return line;
+// A line alike both ways.
+VirtualLine evenLine(uint32_t delayMs, uint32_t jitterMs = 0, uint32_t lossBasisPoints = 0,
+                     uint32_t duplicatePercent = 0, uint64_t seed = 1) {
+    const VirtualWay way{.delayMs = delayMs,
+                         .jitterMs = jitterMs,
+                         .lossBasisPoints = lossBasisPoints,
+                         .duplicatePercent = duplicatePercent};
+    return {.seed = seed, .toHost = way, .toJoiner = way};
 }
+
+const VirtualLine kLossyLine = evenLine(20, 30, 2000, 20, 11);
 
 // Services the ends in turn, each waiting up to 1 ms, until done() holds or
 // limitMs of the clock have passed, not one more.
@@ -50,10 +57,27 @@ void runFor(std::initializer_list<End*> ends, uint32_t ms) {
     pump(ends, [] { return false; }, ms);
 }
 
+struct Arrival {
+    std::string text;
+    uint32_t atMs;
+};
+
+// Exactly these packets of the kind were handed over, in this order, at these times.
+void expectArrivals(const End& e, bool reliable, const std::vector<Arrival>& expected) {
+    const std::vector<Got> got = e.received(reliable);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(text(got[i]), expected[i].text) << i;
+        EXPECT_EQ(got[i].atMs, expected[i].atMs) << i;
+    }
+}
+
 bool connected(const End& e) { return e.count(NetEventKind::Connected) == 1; }
 
-// A host on a free port and a joiner, connected on the line in force.
-void open(End& host, End& joiner) {
+// From the start: the line, and on it a host on a free port and a joiner, connected.
+void open(const VirtualLine& line, End& host, End& joiner) {
+    plat::headless::reset();
+    plat::headless::setVirtualNetwork(line);
     host.link = plat::netHost(0);
     ASSERT_NE(host.link, nullptr);
     joiner.link = plat::netJoin("host", plat::netLocalPort(host.link));
@@ -100,16 +124,10 @@ bool strictlyRising(const std::vector<int>& got) {
 }
 
 TEST_F(VirtualNet, ConnectsAndCarriesPacketsBothWaysEachOnItsWaysTime) {
-    VirtualLine line;
-    line.toHost.delayMs = 20;
-    line.toJoiner.delayMs = 30;
-    plat::headless::setVirtualNetwork(line);
+    plat::headless::setVirtualNetwork({.toHost = {.delayMs = 20}, .toJoiner = {.delayMs = 30}});
     End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    ASSERT_NE(port, 0);
-    EXPECT_EQ(plat::netHost(port), nullptr) << "a port in use cannot be had twice";
-    EXPECT_FALSE(host.send("early", true)) << "nobody to send to yet";
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(testing::expectLoneHost(host, port));
     EXPECT_EQ(plat::netJoin(nullptr, port), nullptr);
     EXPECT_EQ(plat::netJoin("", port), nullptr);
 
@@ -132,14 +150,8 @@ TEST_F(VirtualNet, ConnectsAndCarriesPacketsBothWaysEachOnItsWaysTime) {
     ASSERT_TRUE(joiner.send("u0", false));
     ASSERT_TRUE(pump({&host, &joiner},
                      [&] { return joiner.received(true).size() == 2 && host.received(false).size() == 1; }, 1000));
-    const std::vector<Got> reliable = joiner.received(true);
-    EXPECT_EQ(text(reliable[0]), "r0");
-    EXPECT_EQ(reliable[1].data, big);
-    EXPECT_EQ(reliable[0].atMs, sent + 30);
-    EXPECT_EQ(reliable[1].atMs, sent + 30);
-    const std::vector<Got> unreliable = host.received(false);
-    EXPECT_EQ(text(unreliable[0]), "u0");
-    EXPECT_EQ(unreliable[0].atMs, sent + 20);
+    expectArrivals(joiner, true, {{"r0", sent + 30}, {std::string(big.begin(), big.end()), sent + 30}});
+    expectArrivals(host, false, {{"u0", sent + 20}});
 
     runFor({&host, &joiner}, 200);
     EXPECT_EQ(host.got.size(), 2u) << "the link's own traffic is never handed over";
@@ -156,22 +168,24 @@ TEST_F(VirtualNet, AServiceWaitsOnlyUntilTheNextDatagramOfAnyLinkIsDue) {
     const uint32_t start = plat::timeMs();
     End joiner(plat::netJoin("host", plat::netLocalPort(host.link)));
     ASSERT_NE(joiner.link, nullptr);
-    // Its own datagram: the ask in.
-    EXPECT_EQ(plat::netService(host.link, 1000).kind, NetEventKind::Connected);
-    EXPECT_EQ(plat::timeMs(), start + 20);
-    // The joiner's: the welcome, due at 40, which the joiner then takes without waiting.
-    EXPECT_EQ(plat::netService(host.link, 1000).kind, NetEventKind::None);
-    EXPECT_EQ(plat::timeMs(), start + 40);
-    EXPECT_EQ(plat::netService(joiner.link, 0).kind, NetEventKind::Connected);
-    EXPECT_EQ(plat::timeMs(), start + 40);
-    // Its own again: the joiner's answer to the welcome, which hands over nothing.
-    EXPECT_EQ(plat::netService(host.link, 1000).kind, NetEventKind::None);
-    EXPECT_EQ(plat::timeMs(), start + 60);
-    // Nothing on its way: the whole time given.
-    EXPECT_EQ(plat::netService(host.link, 300).kind, NetEventKind::None);
-    EXPECT_EQ(plat::timeMs(), start + 360);
-    EXPECT_EQ(plat::netService(joiner.link, 0).kind, NetEventKind::None);
-    EXPECT_EQ(plat::timeMs(), start + 360);
+    struct Step {
+        plat::NetLink* link;
+        uint32_t timeoutMs;
+        NetEventKind kind;
+        uint32_t clockMs;  // from the join, after the call
+    };
+    const Step steps[] = {
+        {host.link, 1000, NetEventKind::Connected, 20},  // its own datagram: the ask in
+        {host.link, 1000, NetEventKind::None, 40},       // the joiner's: the welcome
+        {joiner.link, 0, NetEventKind::Connected, 40},   // taken without waiting
+        {host.link, 1000, NetEventKind::None, 60},       // its own, handing nothing over: the answer to the welcome
+        {host.link, 300, NetEventKind::None, 360},       // nothing on its way: the whole time given
+        {joiner.link, 0, NetEventKind::None, 360},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(plat::netService(step.link, step.timeoutMs).kind, step.kind) << step.clockMs;
+        EXPECT_EQ(plat::timeMs(), start + step.clockMs);
+    }
 }
 
 struct LineCase {
@@ -183,44 +197,19 @@ struct LineCase {
     uint64_t copies;
 };
 
-VirtualLine lossyLine() {
-    VirtualLine line = evenLine(20);
-    line.toHost.jitterMs = line.toJoiner.jitterMs = 30;
-    line.toHost.lossBasisPoints = line.toJoiner.lossBasisPoints = 2000;
-    line.toHost.duplicatePercent = line.toJoiner.duplicatePercent = 20;
-    line.seed = 11;
-    return line;
-}
-
-VirtualLine oneWayLossyLine() {
-    VirtualLine line;
-    line.toHost = {15, 10, 3000, 0, false};
-    line.toJoiner = {25, 0, 0, 0, false};
-    line.seed = 12;
-    return line;
-}
-
-VirtualLine copyingLine() {
-    VirtualLine line = evenLine(60);
-    line.toHost.jitterMs = line.toJoiner.jitterMs = 50;
-    line.toHost.duplicatePercent = line.toJoiner.duplicatePercent = 100;
-    line.seed = 13;
-    return line;
-}
-
 TEST_F(VirtualNet, ReliablePacketsArriveOnceAndInOrderOnEveryLine) {
     const LineCase cases[] = {
         {"even", evenLine(20), true, true, 1},
-        {"20 % lost, 20 % copied, jitter", lossyLine(), false, false, 0},
-        {"30 % lost towards the host only", oneWayLossyLine(), false, true, 0},
-        {"every datagram copied, jitter beyond the spacing", copyingLine(), false, false, 2},
+        {"20 % lost, 20 % copied, jitter", kLossyLine, false, false, 0},
+        {"30 % lost towards the host only",
+         {.seed = 12, .toHost = {.delayMs = 15, .jitterMs = 10, .lossBasisPoints = 3000}, .toJoiner = {.delayMs = 25}},
+         false, true, 0},
+        {"every datagram copied, jitter beyond the spacing", evenLine(60, 50, 0, 100, 13), false, false, 2},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::headless::reset();
-        plat::headless::setVirtualNetwork(c.line);
         End host, joiner;
-        ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+        ASSERT_NO_FATAL_FAILURE(open(c.line, host, joiner));
         // 100 reliable ones in the first 4 s; the 150 after them keep answers
         // coming while those arrive.
         Exchange sent;
@@ -253,14 +242,11 @@ TEST_F(VirtualNet, ReliablePacketsArriveOnceAndInOrderOnEveryLine) {
 }
 
 TEST_F(VirtualNet, UnreliablePacketsComeOnTimeNeverTwiceNorAfterANewerOne) {
-    VirtualLine line = evenLine(30);
-    line.toHost.jitterMs = 20;
-    line.toHost.lossBasisPoints = 1000;
-    line.toHost.duplicatePercent = 30;
-    line.seed = 21;
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(
+        {.seed = 21,
+         .toHost = {.delayMs = 30, .jitterMs = 20, .lossBasisPoints = 1000, .duplicatePercent = 30},
+         .toJoiner = {.delayMs = 30}}, host, joiner));
     constexpr int kSent = 200;
     std::vector<uint32_t> sentAt;
     for (int n = 0; n < kSent; ++n) {
@@ -286,13 +272,10 @@ TEST_F(VirtualNet, UnreliablePacketsComeOnTimeNeverTwiceNorAfterANewerOne) {
 // copying 30 %: 1750 and 2600 expected, within five standard deviations
 // (15 and 20).
 TEST_F(VirtualNet, LossAndCopiesComeAtTheirRates) {
-    VirtualLine line = evenLine(5);
-    line.toHost.lossBasisPoints = 1250;
-    line.toJoiner.duplicatePercent = 30;
-    line.seed = 51;
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open({.seed = 51,
+                                       .toHost = {.delayMs = 5, .lossBasisPoints = 1250},
+                                       .toJoiner = {.delayMs = 5, .duplicatePercent = 30}}, host, joiner));
     runFor({&host, &joiner}, 100);
     const uint64_t hostTook = plat::netStats(host.link).packetsReceived;
     const uint64_t joinerTook = plat::netStats(joiner.link).packetsReceived;
@@ -313,9 +296,8 @@ TEST_F(VirtualNet, LossAndCopiesComeAtTheirRates) {
 }
 
 TEST_F(VirtualNet, NewSettingsTakeWhatIsSentFromThenOn) {
-    plat::headless::setVirtualNetwork(evenLine(20));
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(evenLine(20), host, joiner));
     const uint32_t first = plat::timeMs();
     ASSERT_TRUE(joiner.send("u0", false));
     ASSERT_TRUE(joiner.send("r0", true));
@@ -330,26 +312,13 @@ TEST_F(VirtualNet, NewSettingsTakeWhatIsSentFromThenOn) {
     runFor({&host, &joiner}, 300);
     // u2 overtakes u1, which is then older than what came and is dropped;
     // r2 waits for r1.
-    const std::vector<Got> unreliable = host.received(false);
-    ASSERT_EQ(unreliable.size(), 2u);
-    EXPECT_EQ(text(unreliable[0]), "u0");
-    EXPECT_EQ(unreliable[0].atMs, first + 20);
-    EXPECT_EQ(text(unreliable[1]), "u2");
-    EXPECT_EQ(unreliable[1].atMs, second + 10);
-    const std::vector<Got> reliable = host.received(true);
-    ASSERT_EQ(reliable.size(), 3u);
-    EXPECT_EQ(text(reliable[0]), "r0");
-    EXPECT_EQ(reliable[0].atMs, first + 20);
-    EXPECT_EQ(text(reliable[1]), "r1");
-    EXPECT_EQ(reliable[1].atMs, second + 100);
-    EXPECT_EQ(text(reliable[2]), "r2");
-    EXPECT_EQ(reliable[2].atMs, second + 100);
+    expectArrivals(host, false, {{"u0", first + 20}, {"u2", second + 10}});
+    expectArrivals(host, true, {{"r0", first + 20}, {"r1", second + 100}, {"r2", second + 100}});
 }
 
 TEST_F(VirtualNet, AThirdMachineIsRefusedAndThePeerStillHeard) {
-    plat::headless::setVirtualNetwork(evenLine(20));
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(evenLine(20), host, joiner));
     const uint32_t asked = plat::timeMs();
     End third(plat::netJoin("host", plat::netLocalPort(host.link)));
     ASSERT_NE(third.link, nullptr);
@@ -447,9 +416,8 @@ TEST_F(VirtualNet, ADatagramDueWhereNobodyIsIsLost) {
 
 TEST_F(VirtualNet, ACutLineCarriesNothingNorWhatIsOnItsWay) {
     VirtualLine line = evenLine(100);
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(line, host, joiner));
     runFor({&host, &joiner}, 300);
     const uint32_t start = plat::timeMs();
     ASSERT_TRUE(joiner.send("u0", false));
@@ -464,14 +432,10 @@ TEST_F(VirtualNet, ACutLineCarriesNothingNorWhatIsOnItsWay) {
     const uint32_t mended = plat::timeMs();
     ASSERT_TRUE(joiner.send("u2", false));
     runFor({&host, &joiner}, 200);
-    // u0 fell due at 100, during the cut; u1 was sent into it.
-    const std::vector<Got> got = host.received(false);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(text(got[0]), "u2");
-    EXPECT_EQ(got[0].atMs, mended + 100);
-    // The other way was never cut.
-    ASSERT_EQ(joiner.received(false).size(), 1u);
-    EXPECT_EQ(joiner.received(false)[0].atMs, start + 50 + 100);
+    // u0 fell due at 100, during the cut; u1 was sent into it. The other way
+    // was never cut.
+    expectArrivals(host, false, {{"u2", mended + 100}});
+    expectArrivals(joiner, false, {{"h0", start + 50 + 100}});
 }
 
 // A joiner that left without being heard, and a newcomer on its port: on 20
@@ -549,27 +513,17 @@ struct CloseCase {
     bool onTime;  // an even line of 20 ms: everything at close + 20
 };
 
-VirtualLine shufflingLine() {
-    VirtualLine line = evenLine(20);
-    line.toHost.jitterMs = line.toJoiner.jitterMs = 15;
-    line.toHost.duplicatePercent = line.toJoiner.duplicatePercent = 50;
-    line.seed = 31;
-    return line;
-}
-
 TEST_F(VirtualNet, AGoodbyeComesAfterEverythingSentBeforeIt) {
     const CloseCase cases[] = {
         {"the joiner closes", false, evenLine(20), true},
         {"the host closes", true, evenLine(20), true},
-        {"the joiner closes on a shuffling line", false, shufflingLine(), false},
-        {"the host closes on a shuffling line", true, shufflingLine(), false},
+        {"the joiner closes on a shuffling line", false, evenLine(20, 15, 0, 50, 31), false},
+        {"the host closes on a shuffling line", true, evenLine(20, 15, 0, 50, 31), false},
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::headless::reset();
-        plat::headless::setVirtualNetwork(c.line);
         End host, joiner;
-        ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+        ASSERT_NO_FATAL_FAILURE(open(c.line, host, joiner));
         runFor({&host, &joiner}, 100);
         End& closer = c.hostCloses ? host : joiner;
         End& other = c.hostCloses ? joiner : host;
@@ -639,11 +593,9 @@ TEST_F(VirtualNet, APeerIsLostAfterACutAtTheTimeoutRule) {
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::headless::reset();
         VirtualLine line = evenLine(c.delayMs);
-        plat::headless::setVirtualNetwork(line);
         End host, joiner;
-        ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+        ASSERT_NO_FATAL_FAILURE(open(line, host, joiner));
         const uint32_t joined = joiner.got[0].atMs - 2 * c.delayMs;
         Exchange traffic;
         if (c.busy) traffic.run(host, joiner, 2000);
@@ -680,13 +632,8 @@ TEST_F(VirtualNet, APeerIsLostAfterACutAtTheTimeoutRule) {
 }
 
 TEST_F(VirtualNet, ALineThatLosesHalfButStillDeliversIsNotLost) {
-    VirtualLine line = evenLine(20);
-    line.toHost.lossBasisPoints = line.toJoiner.lossBasisPoints = 5000;
-    line.toHost.jitterMs = line.toJoiner.jitterMs = 10;
-    line.seed = 41;
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(evenLine(20, 10, 5000, 0, 41), host, joiner));
     Exchange sent;
     sent.run(host, joiner, 20000);
     for (End* e : {&host, &joiner}) {
@@ -708,12 +655,10 @@ struct Seen {
 
 // A run with loss, copies, jitter, a cut and a change of line, as both ends saw it.
 std::vector<Seen> lossyRun(uint64_t seed) {
-    plat::headless::reset();
-    VirtualLine line = lossyLine();
+    VirtualLine line = kLossyLine;
     line.seed = seed;
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    open(host, joiner);
+    open(line, host, joiner);
     Exchange traffic;
     traffic.run(host, joiner, 1000);
     line.toJoiner.cut = true;
@@ -742,9 +687,8 @@ TEST_F(VirtualNet, TheSameSeedGivesTheSameRun) {
 // answered, and the joiner 7 and 9 unreliably. Each round trip is 40 ms: the
 // host measures four, 500 -> 443 -> 393 -> 349 -> 311 ms; the joiner one, 443.
 TEST_F(VirtualNet, StatsCountDatagramsBytesAndTheRoundTrip) {
-    plat::headless::setVirtualNetwork(evenLine(20));
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(evenLine(20), host, joiner));
     runFor({&host, &joiner}, 100);
     const uint32_t sent = plat::timeMs();
     for (const size_t size : {5, 10, 100}) ASSERT_TRUE(host.send(std::string(size, 'h'), true));
@@ -755,29 +699,29 @@ TEST_F(VirtualNet, StatsCountDatagramsBytesAndTheRoundTrip) {
     EXPECT_EQ(joiner.got.back().atMs, sent + 20);
     const uint32_t since = plat::timeMs() - (sent + 20);
 
-    const plat::NetStats h = plat::netStats(host.link);
-    EXPECT_EQ(h.packetsSent, 5u);
-    EXPECT_EQ(h.bytesSent, 5u * 12 + 115);
-    EXPECT_EQ(h.packetsReceived, 7u);
-    EXPECT_EQ(h.bytesReceived, 7u * 12 + 16);
-    EXPECT_EQ(h.roundTripMs, 311u);
-    EXPECT_EQ(h.msSinceReceived, since);
-    const plat::NetStats j = plat::netStats(joiner.link);
-    EXPECT_EQ(j.packetsSent, 7u);
-    EXPECT_EQ(j.bytesSent, 7u * 12 + 16);
-    EXPECT_EQ(j.packetsReceived, 5u);
-    EXPECT_EQ(j.bytesReceived, 5u * 12 + 115);
-    EXPECT_EQ(j.roundTripMs, 443u);
-    EXPECT_EQ(j.msSinceReceived, since);
+    // Bytes sent and received, datagrams sent and received, round trip, quiet.
+    const std::pair<const End*, plat::NetStats> expected[] = {
+        {&host, {5 * 12 + 115, 7 * 12 + 16, 5, 7, 311, since}},
+        {&joiner, {7 * 12 + 16, 5 * 12 + 115, 7, 5, 443, since}},
+    };
+    for (const auto& [end, want] : expected) {
+        SCOPED_TRACE(end == &host ? "host" : "joiner");
+        const plat::NetStats got = plat::netStats(end->link);
+        EXPECT_EQ(got.bytesSent, want.bytesSent);
+        EXPECT_EQ(got.bytesReceived, want.bytesReceived);
+        EXPECT_EQ(got.packetsSent, want.packetsSent);
+        EXPECT_EQ(got.packetsReceived, want.packetsReceived);
+        EXPECT_EQ(got.roundTripMs, want.roundTripMs);
+        EXPECT_EQ(got.msSinceReceived, want.msSinceReceived);
+    }
 }
 
 // A lost datagram costs one timeout: after the round trip of 40 ms measured
 // once, 443 + 4 * 100 ms, then 20 ms on the line.
 TEST_F(VirtualNet, ALostReliablePacketIsSentAgainAfterItsTimeout) {
     VirtualLine line = evenLine(20);
-    plat::headless::setVirtualNetwork(line);
     End host, joiner;
-    ASSERT_NO_FATAL_FAILURE(open(host, joiner));
+    ASSERT_NO_FATAL_FAILURE(open(line, host, joiner));
     runFor({&host, &joiner}, 100);
     line.toHost.cut = true;
     plat::headless::setVirtualNetwork(line);
