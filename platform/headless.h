@@ -1,5 +1,6 @@
 // What tests and vrillox-headless see of the headless backend: a virtual
-// clock, scripted messages, the presented frames and the boxes shown.
+// clock, scripted messages, the presented frames, the boxes shown and a
+// virtual network.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,8 @@
 namespace plat::headless {
 
 // Back to the start: clock, queue, script, frames, boxes, hooks, failures, call
-// counts, and the sound device with its log.
+// counts, the sound device with its log, and the real network (as
+// endVirtualNetwork).
 void reset();
 
 // The virtual clock only moves when waitUntil reaches a deadline or when told;
@@ -90,5 +92,43 @@ const EndOfRunCalls& endOfRunCalls();
 void hideResource(const char* name, const char* type);
 void overrideResource(const char* name, const char* type, const uint8_t* data, size_t size);
 void clearResourceOverrides();
+
+// Test seam: a network inside this process. While it is on, netHost and
+// netJoin make virtual links that meet by port (any name reaches the host on
+// the port; port 0 hosts on a free one), and their datagrams cross a line
+// timed by plat::timeMs(). They keep the real link's promises and its
+// timeouts: a peer is lost when the link has waited 3 s for an answer and
+// heard nothing for 3 s, or waited 10 s. netService hands over what is due;
+// with nothing due it waits (plat::waitUntil) until the next datagram of any
+// link is due or timeoutMs has passed, whichever is first, then returns: two
+// links serviced in turn each see every datagram at its time. netClose
+// returns at once; the goodbye goes on for up to 1 s of the clock while other
+// links are serviced, and holds the port until then.
+//
+// Each way of the line draws four numbers a, b, c, d for each datagram it
+// carries, in the order they are sent, from a splitmix64 generator with state
+// seed * 2 (towards the host) or seed * 2 + 1 (towards the joiner). A datagram
+// is lost when a % 10000 is below lossBasisPoints; otherwise it is due
+// delayMs + (b % (2 * jitterMs + 1)) - jitterMs after it was sent (never
+// before), and when c % 100 is below duplicatePercent a copy is due after the
+// same rule drawn with d.
+struct VirtualWay {
+    uint32_t delayMs = 0;
+    uint32_t jitterMs = 0;
+    uint32_t lossBasisPoints = 0;  // hundredths of a percent: 2000 loses 20 %
+    uint32_t duplicatePercent = 0;
+    bool cut = false;  // carries nothing: what is sent, and what was on its way when it is due
+};
+struct VirtualLine {
+    uint64_t seed = 1;
+    VirtualWay toHost;    // from a joining link to the host
+    VirtualWay toJoiner;  // from a hosting link to the one it took or turns away
+};
+// Turns the virtual network on, or gives it a new line from now on (the
+// seed starts both ways' draws again); what is on its way keeps its time.
+void setVirtualNetwork(const VirtualLine& line);
+// Back to real links. Every virtual link is dropped: it hears, sends and
+// hands over nothing more, and netClose frees it.
+void endVirtualNetwork();
 
 }  // namespace plat::headless

@@ -217,7 +217,7 @@ enum class NetEventKind {
     Connected,    // the peer is there: packets may flow
     Received,     // a packet from the peer
     Closed,       // the peer closed the link
-    Lost,         // nothing heard from the peer for 3 s
+    Lost,         // what was sent went unanswered 3 s, up to 10 s for a peer still heard
     Refused,      // joining: the host already has its peer
     Unreachable,  // joining: no answer from the host within 5 s
 };

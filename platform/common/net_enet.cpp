@@ -1,4 +1,4 @@
-// The link between two machines on ENet. Channel 0 carries reliable packets,
+// The real link between two machines, on ENet. Channel 0 carries reliable packets,
 // channel 1 unreliable ones. A joining machine counts as connected only once
 // the host has welcomed it with the first reliable packet, so one that the host
 // turns away (it has its peer already) hears "refused", never "connected".
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/common/net_enet.h"
 
 namespace plat {
 
@@ -31,16 +31,6 @@ constexpr uint8_t kWelcome[4] = {'V', 'R', 'L', 'X'};
 // The reason a peer's disconnect carries; ENet's own timeouts carry 0.
 constexpr enet_uint32 kClosedData = 1;
 constexpr enet_uint32 kRefusedData = 2;
-constexpr enet_uint32 kConnectTimeoutMs = 5000;
-constexpr enet_uint32 kPeerTimeoutMs = 3000;
-// A peer still heard from is given up only when a reliable packet has gone
-// unanswered this long: on a lossy line two lost answers in a row must not
-// end a game that is being played.
-constexpr enet_uint32 kPeerTimeoutMostMs = 10000;
-constexpr uint32_t kCloseWaitMs = 1000;
-// netService hands over one event; those for others are answered and passed
-// over, this many at most in one call.
-constexpr int kMaxEventsPerService = 256;
 
 enum class State { Waiting, Connecting, Welcomed, Ended };
 
@@ -53,9 +43,7 @@ bool startEnet() {
     return started;
 }
 
-}  // namespace
-
-struct NetLink {
+struct EnetLink : NetLink {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;  // the one we talk to: the host joined, or the first to join
     bool hosting = false;
@@ -66,10 +54,8 @@ struct NetLink {
     Clock::time_point lastReceived = started;
 };
 
-namespace {
-
 // ENet's counters are 32 bits: they are moved into ours as they grow.
-void collectCounts(NetLink* link) {
+void collectCounts(EnetLink* link) {
     ENetHost* h = link->host;
     link->bytesSent += h->totalSentData;
     link->bytesReceived += h->totalReceivedData;
@@ -78,7 +64,7 @@ void collectCounts(NetLink* link) {
     h->totalSentData = h->totalReceivedData = h->totalSentPackets = h->totalReceivedPackets = 0;
 }
 
-void releaseDelivered(NetLink* link) {
+void releaseDelivered(EnetLink* link) {
     if (link->delivered) enet_packet_destroy(link->delivered);
     link->delivered = nullptr;
 }
@@ -96,8 +82,8 @@ void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs, enet_uint32 mostMs) {
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, mostMs);
 }
 
-NetEvent welcomed(NetLink* link) {
-    setTimeout(link->peer, kPeerTimeoutMs, kPeerTimeoutMostMs);
+NetEvent welcomed(EnetLink* link) {
+    setTimeout(link->peer, kNetPeerTimeoutMs, kNetPeerTimeoutMostMs);
     // Input must never be held back: ENet's throttle would drop unreliable
     // packets whenever the round trip grows.
     enet_peer_throttle_configure(link->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -109,7 +95,7 @@ NetEvent welcomed(NetLink* link) {
     return event;
 }
 
-NetEvent ended(NetLink* link, NetEventKind kind) {
+NetEvent ended(EnetLink* link, NetEventKind kind) {
     link->state = State::Ended;
     NetEvent event;
     event.kind = kind;
@@ -117,7 +103,7 @@ NetEvent ended(NetLink* link, NetEventKind kind) {
 }
 
 // Whether the ENet event becomes the caller's; out is then what it sees.
-bool handle(NetLink* link, const ENetEvent& e, NetEvent& out) {
+bool handle(EnetLink* link, const ENetEvent& e, NetEvent& out) {
     const bool ours = e.peer && e.peer == link->peer;
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:
@@ -171,50 +157,12 @@ bool handle(NetLink* link, const ENetEvent& e, NetEvent& out) {
     return false;
 }
 
-}  // namespace
-
-NetLink* netHost(uint16_t port) {
-    ENetAddress address{};
-    address.host = ENET_HOST_ANY;
-    address.port = port;
-    ENetHost* host = createHost(&address, kHostSlots);
-    if (!host) return nullptr;
-    auto* link = new (std::nothrow) NetLink;
-    if (!link) {
-        enet_host_destroy(host);
-        return nullptr;
-    }
-    link->host = host;
-    link->hosting = true;
-    return link;
-}
-
-NetLink* netJoin(const char* hostName, uint16_t port) {
-    ENetAddress address{};
-    if (!hostName || !startEnet() || enet_address_set_host(&address, hostName) != 0) return nullptr;
-    address.port = port;
-    ENetHost* host = createHost(nullptr, 1);
-    if (!host) return nullptr;
-    ENetPeer* peer = enet_host_connect(host, &address, kChannels, kConnectData);
-    auto* link = peer ? new (std::nothrow) NetLink : nullptr;
-    if (!link) {
-        enet_host_destroy(host);
-        return nullptr;
-    }
-    setTimeout(peer, kConnectTimeoutMs, kConnectTimeoutMs);
-    link->host = host;
-    link->peer = peer;
-    link->state = State::Connecting;
-    enet_host_flush(host);
-    return link;
-}
-
-NetEvent netService(NetLink* link, uint32_t timeoutMs) {
+NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
+    auto* link = static_cast<EnetLink*>(base);
     NetEvent out;
-    if (!link) return out;
     releaseDelivered(link);
     const Clock::time_point start = Clock::now();
-    for (int turn = 0; turn < kMaxEventsPerService; ++turn) {
+    for (int turn = 0; turn < kNetMaxEventsPerService; ++turn) {
         const uint32_t spent = elapsedMs(start);
         ENetEvent e{};
         const int got = enet_host_service(link->host, &e, spent < timeoutMs ? timeoutMs - spent : 0);
@@ -223,7 +171,7 @@ NetEvent netService(NetLink* link, uint32_t timeoutMs) {
         if (handle(link, e, out)) return out;
     }
     // The welcome too must come within the time a connect has.
-    if (link->state == State::Connecting && elapsedMs(link->started) >= kConnectTimeoutMs) {
+    if (link->state == State::Connecting && elapsedMs(link->started) >= kNetConnectTimeoutMs) {
         enet_peer_reset(link->peer);
         link->peer = nullptr;
         return ended(link, NetEventKind::Unreachable);
@@ -231,8 +179,9 @@ NetEvent netService(NetLink* link, uint32_t timeoutMs) {
     return out;
 }
 
-bool netSend(NetLink* link, const uint8_t* data, size_t size, bool reliable) {
-    if (!link || link->state != State::Welcomed || !link->peer || size > kNetMaxPacketSize) return false;
+bool enetSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
+    auto* link = static_cast<EnetLink*>(base);
+    if (link->state != State::Welcomed || !link->peer || size > kNetMaxPacketSize) return false;
     ENetPacket* packet =
         enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (!packet) return false;
@@ -245,9 +194,9 @@ bool netSend(NetLink* link, const uint8_t* data, size_t size, bool reliable) {
     return true;
 }
 
-NetStats netStats(NetLink* link) {
+NetStats enetStats(NetLink* base) {
+    auto* link = static_cast<EnetLink*>(base);
     NetStats stats{};
-    if (!link) return stats;
     collectCounts(link);
     stats.bytesSent = link->bytesSent;
     stats.bytesReceived = link->bytesReceived;
@@ -258,23 +207,24 @@ NetStats netStats(NetLink* link) {
     return stats;
 }
 
-uint16_t netLocalPort(const NetLink* link) {
+uint16_t enetLocalPort(const NetLink* base) {
+    const auto* link = static_cast<const EnetLink*>(base);
     ENetAddress address{};
-    if (!link || enet_socket_get_address(link->host->socket, &address) != 0) return 0;
+    if (enet_socket_get_address(link->host->socket, &address) != 0) return 0;
     return address.port;
 }
 
-void netClose(NetLink* link) {
-    if (!link) return;
+void enetClose(NetLink* base) {
+    auto* link = static_cast<EnetLink*>(base);
     releaseDelivered(link);
     if (link->state == State::Welcomed && link->peer) {
         enet_peer_disconnect_later(link->peer, kClosedData);
         const Clock::time_point start = Clock::now();
-        for (int turn = 0; turn < kMaxEventsPerService; ++turn) {
+        for (int turn = 0; turn < kNetMaxEventsPerService; ++turn) {
             const uint32_t spent = elapsedMs(start);
-            if (spent >= kCloseWaitMs) break;
+            if (spent >= kNetCloseWaitMs) break;
             ENetEvent e{};
-            if (enet_host_service(link->host, &e, kCloseWaitMs - spent) <= 0) break;
+            if (enet_host_service(link->host, &e, kNetCloseWaitMs - spent) <= 0) break;
             if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
             if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == link->peer) break;
         }
@@ -283,6 +233,48 @@ void netClose(NetLink* link) {
     }
     enet_host_destroy(link->host);
     delete link;
+}
+
+constexpr NetLinkKind kEnetKind = {enetService, enetSend, enetStats, enetLocalPort, enetClose};
+
+}  // namespace
+
+NetLink* enetHost(uint16_t port) {
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = createHost(&address, kHostSlots);
+    if (!host) return nullptr;
+    auto* link = new (std::nothrow) EnetLink;
+    if (!link) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    link->kind = &kEnetKind;
+    link->host = host;
+    link->hosting = true;
+    return link;
+}
+
+NetLink* enetJoin(const char* hostName, uint16_t port) {
+    ENetAddress address{};
+    if (!hostName || !startEnet() || enet_address_set_host(&address, hostName) != 0) return nullptr;
+    address.port = port;
+    ENetHost* host = createHost(nullptr, 1);
+    if (!host) return nullptr;
+    ENetPeer* peer = enet_host_connect(host, &address, kChannels, kConnectData);
+    auto* link = peer ? new (std::nothrow) EnetLink : nullptr;
+    if (!link) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    setTimeout(peer, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
+    link->kind = &kEnetKind;
+    link->host = host;
+    link->peer = peer;
+    link->state = State::Connecting;
+    enet_host_flush(host);
+    return link;
 }
 
 int netLocalAddresses(char (*out)[16], int max) {

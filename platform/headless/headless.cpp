@@ -178,6 +178,7 @@ void reset() {
     state = HeadlessState{};
     clearResourceOverrides();
     resetHeadlessSound();
+    endVirtualNetwork();
 }
 
 void setClock(uint32_t ms) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/platform/common/test_support.h"
 #include "tests/tools/netem/test_support.h"
 
 namespace vx {
@@ -15,55 +16,11 @@ namespace {
 using plat::NetEventKind;
 using testing::Clock;
 using testing::msSince;
-using Bytes = std::vector<uint8_t>;
-
-struct Got {
-    NetEventKind kind;
-    Bytes data;
-    bool reliable;
-};
-
-// One end of a link in the test, closed when the test ends.
-struct End {
-    plat::NetLink* link = nullptr;
-    std::vector<Got> got;
-    End() = default;
-    explicit End(plat::NetLink* l) : link(l) {}
-    ~End() { plat::netClose(link); }
-    End(const End&) = delete;
-    End& operator=(const End&) = delete;
-
-    void service(uint32_t ms) {
-        for (int i = 0; i < 256; ++i) {
-            const plat::NetEvent e = plat::netService(link, i == 0 ? ms : 0);
-            if (e.kind == NetEventKind::None) break;
-            got.push_back({e.kind, Bytes(e.data, e.data + e.size), e.reliable});
-        }
-    }
-    int count(NetEventKind kind) const {
-        int n = 0;
-        for (const Got& g : got) n += g.kind == kind;
-        return n;
-    }
-    std::vector<Got> received(bool reliable) const {
-        std::vector<Got> out;
-        for (const Got& g : got)
-            if (g.kind == NetEventKind::Received && g.reliable == reliable) out.push_back(g);
-        return out;
-    }
-    bool send(const std::string& text, bool reliable) {
-        return plat::netSend(link, reinterpret_cast<const uint8_t*>(text.data()), text.size(), reliable);
-    }
-};
-
-std::string text(const Got& g) { return std::string(g.data.begin(), g.data.end()); }
-
-std::string label(const char* prefix, size_t n) {
-    std::string s = prefix;
-    s += std::to_string(n);  // appended, not added: g++ 12 misreads "x" + to_string as an overlap
-    return s;
-}
-
+using testing::Bytes;
+using testing::End;
+using testing::Got;
+using testing::label;
+using testing::text;
 // Services the ends in turn until done() holds, for limitMs at most.
 template <class Done>
 bool pump(std::initializer_list<End*> ends, Done done, double limitMs) {
@@ -83,11 +40,8 @@ bool connect(End& host, End& joiner, double limitMs = 3000) {
 
 TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
     End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    ASSERT_NE(port, 0);
-    EXPECT_EQ(plat::netHost(port), nullptr) << "a port in use cannot be had twice";
-    EXPECT_FALSE(host.send("early", true)) << "nobody to send to yet";
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(testing::expectLoneHost(host, port));
 
     End joiner(plat::netJoin("127.0.0.1", port));
     ASSERT_NE(joiner.link, nullptr);

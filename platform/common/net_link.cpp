@@ -1,0 +1,21 @@
+#include "platform/common/net_link.h"
+
+namespace plat {
+
+NetEvent netService(NetLink* link, uint32_t timeoutMs) {
+    return link ? link->kind->service(link, timeoutMs) : NetEvent{};
+}
+
+bool netSend(NetLink* link, const uint8_t* data, size_t size, bool reliable) {
+    return link && link->kind->send(link, data, size, reliable);
+}
+
+NetStats netStats(NetLink* link) { return link ? link->kind->stats(link) : NetStats{}; }
+
+uint16_t netLocalPort(const NetLink* link) { return link ? link->kind->localPort(link) : 0; }
+
+void netClose(NetLink* link) {
+    if (link) link->kind->close(link);
+}
+
+}  // namespace plat
