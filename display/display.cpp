@@ -79,9 +79,11 @@ bool ClearDrawTarget() {
     return true;
 }
 
-bool PresentFrame() {
+namespace {
+
+bool present(plat::Result (*flip)()) {
     for (;;) {
-        switch (plat::flip()) {
+        switch (flip()) {
         case plat::Result::Ok:
             return true;
         case plat::Result::SurfaceLost:
@@ -93,6 +95,11 @@ bool PresentFrame() {
         }
     }
 }
+
+}  // namespace
+
+bool PresentFrame() { return present(plat::flip); }
+bool PresentFrameAgain() { return present(plat::flipAgain); }
 
 plat::Result RestoreSurfaces() {
     plat::Result result = plat::restore(primarySurface);

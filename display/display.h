@@ -28,6 +28,8 @@ bool SelectDrawTarget(int32_t selector);
 plat::Surface* GetDrawTarget();
 bool ClearDrawTarget();
 bool PresentFrame();
+// The picture of the frame shown last, drawn again, in its place.
+bool PresentFrameAgain();
 plat::Result RestoreSurfaces();
 void ReleaseDisplay();
 

@@ -86,7 +86,8 @@ struct OnlineOptions {
     // Sees the picture of each frame run again after a correction (the newest
     // frame is presented as in the local game).
     void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;
-    // Called once the newest frame is presented, its picture on the primary.
+    // Called once the newest frame is presented, its picture on the primary:
+    // after it ran, and again after a correction ran it again.
     void (*shown)(uint32_t frame) = nullptr;
     // Called on every turn in which no frame of the game runs (waiting, a
     // failure's notice, the end), and handed the local messages meanwhile:

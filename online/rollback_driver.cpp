@@ -97,6 +97,7 @@ void correct() {
         desync(from, DesyncReason::RerunFailed);
         return;
     }
+    if (s.options.shown && !programQuitting()) s.options.shown(current - 1);
     OnlineStats& st = s.status.stats;
     ++st.rollbacks;
     st.framesReplayed += current - from;

@@ -32,7 +32,16 @@ void keepWritten(RunFrameRecord& r) {
     clearFrameOutputs(frameOutputs.written);
 }
 
-void pictureOfRerun(plat::Surface* drawn) { rollbackFrames.picture(rollbackFrames.pictureFrame, drawn); }
+void pictureOfRerun(plat::Surface* drawn) {
+    if (rollbackFrames.picture) rollbackFrames.picture(rollbackFrames.pictureFrame, drawn);
+}
+
+// The newest frame run again replaces the picture its first run left on the
+// screen, as the live frame would have shown it.
+void showRerun(plat::Surface* drawn) {
+    pictureOfRerun(drawn);
+    PresentFrameAgain();
+}
 
 void playAsCalled(const EffectCall& call) {
     const uint32_t frequency = EffectFrequency;
@@ -70,9 +79,8 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
     RunFrameRecord& first = frameRecord(from);
     if (first.frame != from || !restoreGameState(first.snapshot.data(), first.snapshot.size())) return false;
     rollbackFrames.picture = picture;
-    // Nobody looks at these pictures: only what the frames do counts.
+    // Nobody looks at the pictures before the newest: only what those frames do counts.
     plat::Surface* target = GetDrawTarget();
-    if (!picture) plat::discardDraws(target, true);
     for (uint32_t f = from; f < to; ++f) {
         RunFrameRecord& r = frameRecord(f);
         if (f != from) {
@@ -81,7 +89,9 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
         }
         source(f, r.input);
         rollbackFrames.pictureFrame = f;
-        runHeld([&] { simulateFrame(r.input, picture ? pictureOfRerun : nullptr); });
+        const bool newest = f + 1 == to;
+        plat::discardDraws(target, !newest && !picture);
+        runHeld([&] { simulateFrame(r.input, newest ? showRerun : picture ? pictureOfRerun : nullptr); });
         correctSounds(r.outputs.sounds, frameOutputs.written.sounds);
         keepWritten(r);
     }

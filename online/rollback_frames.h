@@ -44,9 +44,11 @@ RunFrameRecord& frameRecord(uint32_t frame);
 void runNewestFrame(uint32_t frame, FrameInputSource source, uint32_t holdMs);
 
 // Puts the game back to the start of frame `from` and runs from .. to - 1 again
-// without sound or present (`picture` sees each picture; without it they are
-// not drawn), then plays what the correction added to those frames' sounds and
-// stops what it removed. False, with nothing run, when `from` is no longer kept.
+// without sound; the newest, to - 1, is presented in place of the picture its
+// first run showed, and the others are not (`picture` sees each picture; without
+// it those are not drawn). Then plays what the correction added to those
+// frames' sounds and stops what it removed. False, with nothing run, when
+// `from` is no longer kept.
 bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePicture picture);
 
 // What a frame run again tells the device, given what the first run told it:

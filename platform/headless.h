@@ -36,7 +36,8 @@ void closeWindow();
 // Called once per frame number just before the main loop runs that frame.
 using FrameHook = void (*)(uint32_t frame);
 void setBeforeFrameHook(FrameHook hook);
-// Called after a frame was presented, with its frame number.
+// Called after a frame was presented, with its frame number (not when its
+// picture is shown again: flipAgain).
 void setPresentHook(FrameHook hook);
 
 // Number of flips so far, which is also the number of the next frame.

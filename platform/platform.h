@@ -151,6 +151,9 @@ void getPalette(PaletteEntry entries[256]);
 // Shows the back buffer. SurfaceLost when the display was lost: the picture is
 // not shown, and the primary must be restored.
 Result flip();
+// The same, for a picture of the frame shown last, drawn again (online, after
+// a correction): it takes that picture's place and is not a frame of its own.
+Result flipAgain();
 
 // ---------------------------------------------------------------- page text
 // TrueType text drawn into an 8-bit surface: colours map onto the palette by

@@ -157,17 +157,24 @@ void releaseDisplay() {
     state.primary = state.backBuffer = nullptr;
 }
 
-Result flip() {
+namespace {
+
+Result show(bool newFrame) {
     if (!state.primary || !state.backBuffer) return Result::Failed;
-    const uint32_t frame = state.flips++;
+    const uint32_t frame = newFrame ? state.flips++ : state.flips - 1;
     if (state.primary->lost || state.backBuffer->lost) return Result::SurfaceLost;
     swapSurfacePixels(state.primary, state.backBuffer);
     const uint8_t* pixels = state.primary->pixels.get();
     state.shownPixels.assign(pixels, pixels + size_t(state.primary->width) * size_t(state.primary->height));
     std::memcpy(state.shownPalette, displayPalette(), sizeof state.shownPalette);
-    if (state.presented) state.presented(frame);
+    if (newFrame && state.presented) state.presented(frame);
     return Result::Ok;
 }
+
+}  // namespace
+
+Result flip() { return show(true); }
+Result flipAgain() { return show(false); }
 
 // ---------------------------------------------------------------- test hooks
 

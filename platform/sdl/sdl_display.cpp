@@ -319,4 +319,6 @@ Result flip() {
     return sdl::present();
 }
 
+Result flipAgain() { return flip(); }
+
 }  // namespace plat

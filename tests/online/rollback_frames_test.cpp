@@ -129,16 +129,38 @@ void seePicture(uint32_t frame, plat::Surface* drawn) {
     EXPECT_GT(testing::countNonZero(drawn), 0);
 }
 
-TEST_F(RollbackFrames, OnlyTheNewestFrameIsPresented) {
+// The picture of the frames' first runs, as the last one left it shown.
+std::vector<uint8_t> shownPixels() {
+    const uint8_t* pixels = nullptr;
+    plat::PaletteEntry palette[256];
+    EXPECT_TRUE(plat::headless::presentedFrame(&pixels, palette));
+    return pixels ? std::vector<uint8_t>(pixels, pixels + 640 * 480) : std::vector<uint8_t>{};
+}
+
+TEST_F(RollbackFrames, OnlyTheNewestFrameIsShownAgainInThePlaceOfItsFirstPicture) {
+    // Frame 5 runs first without player two's fire, then again with it: its
+    // shot is on the screen after the correction, and no frame was added.
     inputs = noInput(6);
     const uint32_t flips = plat::headless::frameCount();
     for (uint32_t f = 0; f < 6; ++f) runNewestFrame(f, fromInputs, 0);
     EXPECT_EQ(plat::headless::frameCount(), flips + 6);
+    const std::vector<uint8_t> predicted = shownPixels();
     picturesSeen = 0;
+    inputs = fireFrom(6, 3);
     ASSERT_TRUE(rerunFrames(2, 6, fromInputs, seePicture));
     EXPECT_EQ(plat::headless::frameCount(), flips + 6);
     EXPECT_EQ(picturesSeen, 4u);
     EXPECT_EQ(lastPictureFrame, 5u);
+    const std::vector<uint8_t> corrected = shownPixels();
+    EXPECT_NE(corrected, predicted);
+
+    // The same frames run from frame 2's state with the fire as it came, each
+    // shown: the last picture is the one now on the screen.
+    const uint32_t again = plat::headless::frameCount();
+    ASSERT_TRUE(restoreGameState(frameRecord(2).snapshot.data(), frameRecord(2).snapshot.size()));
+    for (uint32_t f = 2; f < 6; ++f) runNewestFrame(f, fromInputs, 0);
+    EXPECT_EQ(plat::headless::frameCount(), again + 4);
+    EXPECT_EQ(shownPixels(), corrected);
 }
 
 TEST_F(RollbackFrames, AFrameRunAgainStartsNoSoundTwiceAndStopsWhatTheCorrectionRemoved) {
