@@ -9,7 +9,7 @@ add_test(NAME layout.include_floors
 add_test(NAME layout.include_floors_probe
   COMMAND ${CMAKE_COMMAND} -DROOT=${layoutProbe} -P ${layoutDir}/include_floors.cmake)
 set_tests_properties(layout.include_floors_probe PROPERTIES
-  PASS_REGULAR_EXPRESSION "UPWARD: world/upward_probe.cpp includes frames/frame_loop.h")
+  PASS_REGULAR_EXPRESSION "UPWARD: shell/private_probe.cpp includes online/session_record.h: the header is online/'s own.*UPWARD: world/upward_probe.cpp includes frames/frame_loop.h")
 
 add_test(NAME layout.platform_boundary
   COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DGAME_FOLDERS=${VRILLOX_GAME_FOLDERS}"

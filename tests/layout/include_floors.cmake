@@ -1,5 +1,6 @@
 # Counts the includes between the folders of the code under ROOT by floor and
-# fails on every include that runs up. Lower floors never include higher ones:
+# fails on every include that runs up, or that reaches a room's own header
+# from outside the room. Lower floors never include higher ones:
 #   platform < core < display, sound, net, replay < world < actors < view < screens, hiscore
 #   < frames < recordings < online < shell < the programs (tools, bench, assets).
 # Folders on one floor may include each other; tests sit above everything and
@@ -38,6 +39,10 @@ function(folder_of path out)
   endif()
 endfunction()
 
+# A room's own headers, which only its folder includes: what the rest of the
+# program sees of the room is its other headers.
+set(private_headers online/session_record.h)
+
 # Every folder of code has a floor; tests, scripts and the build's own
 # folders hold none.
 file(GLOB folders RELATIVE ${ROOT} LIST_DIRECTORIES true ${ROOT}/*)
@@ -72,6 +77,10 @@ foreach(source IN LISTS sources)
     endif()
     if(NOT DEFINED floor_${to})
       message(FATAL_ERROR "${source} includes ${target}: folder '${to}' has no floor; give it one here")
+    endif()
+    if(target IN_LIST private_headers AND NOT to STREQUAL from)
+      list(APPEND upward "${source} includes ${target}: the header is ${to}/'s own")
+      continue()
     endif()
     if(to STREQUAL from)
       math(EXPR within "${within} + 1")
