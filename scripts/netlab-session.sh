@@ -48,7 +48,7 @@ done
 # jitters and drops what passes, each way on its own. Nothing is routed out.
 # The names carry this run's process id, so that no other run is touched.
 host_ns=vrillox-host-$$ guest_ns=vrillox-guest-$$
-host_address=10.27.183.1 guest_address=10.27.183.2
+host_address=203.0.113.1 guest_address=203.0.113.2
 port=27183
 work=$(mktemp -d "${TMPDIR:-/tmp}/vrillox-netlab.XXXXXX")
 lab=$work/lab
