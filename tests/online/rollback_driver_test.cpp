@@ -37,8 +37,6 @@ struct Case {
 
 MachinePlan with(MachinePlan plan, uint32_t key, uint32_t from, uint32_t to) {
     pressKey(plan.script, key, from, to);
-    std::stable_sort(plan.script.begin(), plan.script.end(),
-                     [](const testing::ScriptedKey& a, const testing::ScriptedKey& b) { return a.frame < b.frame; });
     return plan;
 }
 
@@ -54,10 +52,8 @@ MachinePlan flyFire(bool hosting, uint32_t pauseAt) {
     pressKey(plan.script, plat::VK_CONTROL, 130, 360);
     // A held key repeats, as a desktop's keyboard makes it.
     for (uint32_t f = 160; f < 360; f += 2)
-        plan.script.push_back({f, {plat::WM_KEYDOWN, plat::VK_CONTROL, intptr_t(1) << 30 | 1}});
+        testing::scriptKey(plan.script, {f, {plat::WM_KEYDOWN, plat::VK_CONTROL, intptr_t(1) << 30 | 1}});
     if (pauseAt) pressKey(plan.script, kPauseKey, pauseAt, pauseAt + 9);
-    std::stable_sort(plan.script.begin(), plan.script.end(),
-                     [](const testing::ScriptedKey& a, const testing::ScriptedKey& b) { return a.frame < b.frame; });
     return plan;
 }
 

@@ -38,10 +38,16 @@ struct ScriptedKey {
 
 inline plat::Message keyDown(uint32_t key) { return {plat::WM_KEYDOWN, key, 1}; }
 inline plat::Message keyUp(uint32_t key) { return {plat::WM_KEYUP, key, intptr_t(3) << 30 | 1}; }
+// Adds a message in frame order, after those of its frame.
+inline void scriptKey(std::vector<ScriptedKey>& script, const ScriptedKey& key) {
+    const auto at = std::upper_bound(script.begin(), script.end(), key.frame,
+                                     [](uint32_t frame, const ScriptedKey& k) { return frame < k.frame; });
+    script.insert(at, key);
+}
 // The key held from frame `from` to frame `to`.
 inline void pressKey(std::vector<ScriptedKey>& script, uint32_t key, uint32_t from, uint32_t to) {
-    script.push_back({from, keyDown(key)});
-    script.push_back({to, keyUp(key)});
+    scriptKey(script, {from, keyDown(key)});
+    scriptKey(script, {to, keyUp(key)});
 }
 
 struct MachinePlan {
@@ -49,7 +55,7 @@ struct MachinePlan {
     uint32_t inputDelay = 2;
     std::string version = "1.0.0";
     uint32_t frameLimit = 0;
-    std::vector<ScriptedKey> script;  // in frame order
+    std::vector<ScriptedKey> script;  // in frame order (pressKey and scriptKey keep it)
 };
 
 // What the shown-picture check needs of each presented frame.
@@ -221,8 +227,6 @@ inline MachinePlan flyer(bool hosting, uint32_t frameLimit, uint32_t inputDelay 
     pressKey(plan.script, plat::VK_UP, at, at + 40);
     pressKey(plan.script, turn, at + 5, at + 30);
     pressKey(plan.script, plat::VK_CONTROL, at + 12, at + 55);
-    std::stable_sort(plan.script.begin(), plan.script.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
     return plan;
 }
 
