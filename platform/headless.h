@@ -64,6 +64,8 @@ struct RecordedBox {
     std::string caption;
 };
 const std::vector<RecordedBox>& messageBoxes();
+// The link's lines as the game last set them (setLinkText).
+const std::string& linkText();
 
 // Test seam: the lines of the last text pass as textOut drew them (the
 // characters up to count or a NUL; empty lines are left out), with the text

@@ -86,6 +86,10 @@ void postQuitMessage(int exitCode);
 // A modal box with an OK button over the window, closed by Return or Escape;
 // the text also goes to stderr, which is all there is where no box can be seen.
 void messageBox(const char* text, const char* caption);
+// Lines about the link to the other machine ('\n' between them), which the
+// player shows or hides with F11 over the picture, never in the game's
+// surfaces. Empty: no link, and F11 is a key of the game as any other.
+void setLinkText(const char* text);
 
 // ---------------------------------------------------------------- clock
 // Milliseconds since an arbitrary start; wraps at 2^32.

@@ -42,6 +42,7 @@ struct HeadlessState {
     std::vector<uint8_t> shownPixels;
     PaletteEntry shownPalette[256] = {};
     std::vector<headless::RecordedBox> boxes;
+    std::string linkText;
     bool windowFails = false;
     bool displayFails = false;
     int joysticksAttached = 0;
@@ -101,6 +102,8 @@ void postQuitMessage(int exitCode) {
     state.quitPosted = true;
     state.exitCode = exitCode;
 }
+
+void setLinkText(const char* text) { state.linkText = text ? text : ""; }
 
 void messageBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -235,6 +238,7 @@ void setDisplayFails(bool fails) { state.displayFails = fails; }
 void setJoysticksAttached(int count) { state.joysticksAttached = count; }
 
 const std::vector<RecordedBox>& messageBoxes() { return state.boxes; }
+const std::string& linkText() { return state.linkText; }
 
 const EndOfRunCalls& endOfRunCalls() { return state.endOfRun; }
 

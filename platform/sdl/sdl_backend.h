@@ -43,6 +43,9 @@ void openBox(const char* caption, const char* text);
 void closeBox();
 // The OK button of the open box, in picture pixels.
 SDL_Rect boxButton();
+// Whether there are link lines, which F11 shows or hides.
+bool hasLinkLines();
+void toggleLinkLines();
 void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor);
 
 // Joystick events and hot-plug, turned into MM_JOY* messages.

@@ -99,6 +99,11 @@ void handleKey(const SDL_KeyboardEvent& event) {
         if (down && !event.repeat) sdl::saveScreenshot();
         return;
     }
+    // F11 is the program's only while there are link lines to show.
+    if (sym == SDLK_F11 && sdl::hasLinkLines()) {
+        if (down && !event.repeat) sdl::toggleLinkLines();
+        return;
+    }
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT)) {
         if (down && !event.repeat) sdl::toggleFullscreen();
         return;

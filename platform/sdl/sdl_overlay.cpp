@@ -1,5 +1,5 @@
 // What the platform shows over the game's picture: the caption of a
-// screenshot and the message box. Both are drawn into the converted 32-bit
+// screenshot, the link's lines of online play and the message box. Both are drawn into the converted 32-bit
 // picture on its way to the screen, never into the game's surfaces, so the
 // game's frames, their hashes and its replays stay as they are.
 #include <algorithm>
@@ -34,6 +34,8 @@ struct Overlay {
     uint32_t captionColour = 0;
     uint32_t captionShown = 0;
     uint32_t captionMs = 0;
+    std::vector<std::string> linkLines;
+    bool linkShown = false;
     bool boxOpen = false;
     std::string boxCaption;
     std::vector<std::string> boxLines;
@@ -80,6 +82,28 @@ void drawCaption(const Canvas& c) {
     text(c, r.x + 8, r.y + 4, overlay.captionColour, overlay.caption);
 }
 
+// Top right, where the status bars leave room: one line a figure.
+void drawLinkLines(const Canvas& c) {
+    int w = 0;
+    for (const std::string& line : overlay.linkLines) w = std::max(w, textWidth(line));
+    const int h = int(overlay.linkLines.size()) * kLineHeight + 8;
+    const SDL_Rect r{c.width - 8 - (w + 16), 8, w + 16, h};
+    panel(c, r, kCaptionEdge, kCaptionPanel);
+    for (size_t i = 0; i < overlay.linkLines.size(); ++i)
+        text(c, r.x + 8, r.y + 4 + int(i) * kLineHeight, kCaptionText, overlay.linkLines[i]);
+}
+
+std::vector<std::string> linesOf(const std::string& all) {
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        const size_t end = all.find('\n', from);
+        lines.push_back(all.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    return lines;
+}
+
 // Centred: a title bar with the caption, the text's lines centred, an OK button.
 void drawBox(const Canvas& c) {
     int content = std::max(textWidth(overlay.boxCaption), 160);
@@ -112,15 +136,11 @@ void showCaption(const std::string& caption, bool failed) {
 void openBox(const char* caption, const char* boxText) {
     overlay.boxOpen = true;
     overlay.boxCaption = caption ? caption : "";
-    overlay.boxLines.clear();
-    const std::string all = boxText ? boxText : "";
-    for (size_t from = 0;;) {
-        const size_t end = all.find('\n', from);
-        overlay.boxLines.push_back(all.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
+    overlay.boxLines = linesOf(boxText ? boxText : "");
 }
+
+bool hasLinkLines() { return !overlay.linkLines.empty(); }
+void toggleLinkLines() { overlay.linkShown = !overlay.linkShown; }
 
 void closeBox() {
     overlay.boxOpen = false;
@@ -135,7 +155,16 @@ void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor)
         if (timeMs() - overlay.captionShown < overlay.captionMs) drawCaption(canvas);
         else overlay.caption.clear();
     }
+    if (overlay.linkShown && !overlay.linkLines.empty()) drawLinkLines(canvas);
     if (overlay.boxOpen) drawBox(canvas);
 }
 
 }  // namespace plat::sdl
+
+namespace plat {
+
+void setLinkText(const char* text) {
+    sdl::overlay.linkLines = text && *text ? sdl::linesOf(text) : std::vector<std::string>{};
+}
+
+}  // namespace plat

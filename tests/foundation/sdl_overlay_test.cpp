@@ -104,6 +104,40 @@ TEST_F(SdlOverlay, TheGamesSurfacesNeverGetTheCaption) {
     EXPECT_EQ(other, 0u) << "the caption was drawn into the game's picture";
 }
 
+// With lines of the link, F11 shows and hides them top right; without any,
+// F11 is a key of the game like the others.
+TEST_F(SdlOverlay, F11ShowsTheLinkLinesOnlyWhileThereAreAny) {
+    const auto panelAt = [](int x, int y) {
+        std::vector<uint32_t> pixels(size_t(640) * 480, 0);
+        plat::sdl::drawOverlay(pixels.data(), 640 * 4, 640, 480, 1);
+        return at(pixels, 640, x, y);
+    };
+    plat::setLinkText("");
+    SDL_Event press[] = {keyEvent(true, SDL_SCANCODE_F11, SDLK_F11), keyEvent(false, SDL_SCANCODE_F11, SDLK_F11)};
+    for (SDL_Event& e : press) SDL_PushEvent(&e);
+    std::vector<plat::Message> got = drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
+    EXPECT_EQ(got[0].wParam, uintptr_t(plat::VK_F11));
+    EXPECT_EQ(panelAt(631, 8), 0u);
+
+    plat::setLinkText("round trip 48 ms\nrollbacks 2.0 a second");
+    EXPECT_EQ(panelAt(631, 8), 0u) << "shown before F11";
+    for (SDL_Event& e : press) SDL_PushEvent(&e);
+    EXPECT_TRUE(drain().empty()) << "F11 reached the game while it shows the link";
+    // The panel's right edge stands at column 631 and its top at row 8, two
+    // lines of 18 rows and 8 more high: its bottom edge is row 51.
+    EXPECT_EQ(panelAt(631, 8), 0x5A668Cu);
+    EXPECT_EQ(panelAt(632, 8), 0u);
+    EXPECT_EQ(panelAt(631, 51), 0x5A668Cu);
+    EXPECT_EQ(panelAt(631, 52), 0u);
+    EXPECT_EQ(panelAt(630, 9), 0x161A28u);
+    for (SDL_Event& e : press) SDL_PushEvent(&e);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(panelAt(631, 8), 0u) << "hidden by the second F11";
+    plat::setLinkText(nullptr);
+}
+
 TEST_F(SdlOverlay, TheBoxHasTheKeysUntilAFreshReturnEnterOrEscape) {
     for (SDL_Keycode closer : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE}) {
         // Before the closing press: a press, its typed character, a held
