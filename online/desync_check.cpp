@@ -108,6 +108,15 @@ void desync(uint32_t frame, DesyncReason reason) {
     stopAt(frame, reasonText(frame, reason, true));
 }
 
-void peerDesync(const DesyncPacket& packet) { stopAt(packet.frame, reasonText(packet.frame, packet.reason, false)); }
+void peerDesync(const DesyncPacket& packet) {
+    const OnlineSession& s = session();
+    // Hashes are compared only of frames both confirmed; a frame that could
+    // not run again was one whose input from here came late, so it is one this
+    // machine has made its input for, though it may not have run it yet.
+    const bool known = packet.reason == DesyncReason::HashesDiffer
+                           ? packet.frame % kHashEvery == 0 && packet.frame < s.status.confirmed
+                           : packet.frame < s.exchange.ownCount;
+    if (known) stopAt(packet.frame, reasonText(packet.frame, packet.reason, false));
+}
 
 }  // namespace vx

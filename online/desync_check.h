@@ -21,7 +21,8 @@ void notePeerHash(uint32_t frame, uint64_t hash);
 bool hashToSend(StateHash& out);
 // Stops the session at `frame` for the reason, keeps its replay and tells the other.
 void desync(uint32_t frame, DesyncReason reason);
-// The other stopped at a frame and said why.
+// The other stopped at a frame and said why; a frame it cannot have stopped
+// at is passed over as a bad packet.
 void peerDesync(const DesyncPacket& packet);
 
 }  // namespace vx

@@ -16,6 +16,8 @@ namespace vx {
 namespace {
 
 constexpr int kEventsPerTurn = 256;
+// A closed link may hold its port while it says goodbye, up to a second.
+constexpr uint32_t kRehostLimitMs = 2000;
 
 OnlineSession& session() { return onlineSession; }
 
@@ -76,6 +78,14 @@ void takeHello(const HelloPacket& hello) {
     }
     s.peerHello = true;
     if (onlineHosting()) hostStarts();
+}
+
+// The link takes one peer: the host closes it on a joiner that did not greet
+// in time, and from its next turn waits on the port again for the next.
+void dropJoiner() {
+    closeLink();
+    session().helloSent = false;
+    setOnlinePhase(OnlinePhase::Waiting);
 }
 
 void takePacket(const uint8_t* data, size_t size) {
@@ -142,13 +152,11 @@ void pumpLink(uint32_t waitMs) {
         case plat::NetEventKind::None: return;
         case plat::NetEventKind::Connected:
             if (phase == OnlinePhase::Waiting || phase == OnlinePhase::Connecting) {
-                s.lastHeardMs = onlineNow();
                 setOnlinePhase(OnlinePhase::Greeting);
                 sendHello();
             }
             break;
         case plat::NetEventKind::Received:
-            s.lastHeardMs = onlineNow();
             takePacket(e.data, e.size);
             break;
         case plat::NetEventKind::Closed:
@@ -176,16 +184,23 @@ void keepLinkAlive() {
 
 void greetingTurn() {
     OnlineSession& s = session();
-    pumpLink(s.options.page ? 0 : kPageWaitMs);
+    if (s.status.phase == OnlinePhase::Waiting && !s.link) s.link = plat::netHost(s.status.port);
+    if (s.link) pumpLink(s.options.page ? 0 : kPageWaitMs);
+    else if (!s.options.page) plat::waitUntil(onlineNow(), kPageWaitMs);
     const OnlinePhase phase = s.status.phase;
-    const uint32_t since = onlineNow() - s.phaseSinceMs;
-    if (phase == OnlinePhase::Waiting && s.options.waitLimitMs && since >= s.options.waitLimitMs)
+    const uint32_t now = onlineNow();
+    const uint32_t since = now - s.phaseSinceMs;
+    if (phase == OnlinePhase::Waiting && s.options.waitLimitMs && now - s.beganMs >= s.options.waitLimitMs)
         failOnline(OnlinePhase::NoPeer,
                    "nobody joined within " + std::to_string(s.options.waitLimitMs / 1000) + " s");
-    else if (phase == OnlinePhase::Connecting && since >= kJoinLimitMs)
+    else if (phase == OnlinePhase::Waiting && !s.link && since >= kRehostLimitMs)
+        failOnline(OnlinePhase::NoPeer, "UDP port " + std::to_string(s.status.port) + " could not be had again");
+    else if (phase == OnlinePhase::Connecting && now - s.beganMs >= kJoinLimitMs)
         failOnline(OnlinePhase::Unreachable, "no answer from the host within 10 s");
-    else if (phase == OnlinePhase::Greeting && onlineNow() - s.lastHeardMs >= kJoinLimitMs)
-        failOnline(OnlinePhase::Lost, "connection lost");
+    else if (phase == OnlinePhase::Greeting && onlineHosting() && since >= kGreetingLimitMs)
+        dropJoiner();
+    else if (phase == OnlinePhase::Greeting && (since >= kGreetingLimitMs || now - s.beganMs >= kJoinLimitMs))
+        failOnline(OnlinePhase::Unreachable, "no start from the host");
     if (s.options.page && s.status.phase != OnlinePhase::Playing) s.options.page(s.status);
 }
 

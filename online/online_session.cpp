@@ -38,6 +38,7 @@ bool begin(plat::NetLink* link, bool host, uint16_t port, const OnlineOptions& o
     s.status.port = host ? plat::netLocalPort(link) : port;
     std::snprintf(s.status.ourVersion, sizeof s.status.ourVersion, "%s", options.gameVersion);
     setOnlinePhase(host ? OnlinePhase::Waiting : OnlinePhase::Connecting);
+    s.beganMs = s.phaseSinceMs;
     return true;
 }
 

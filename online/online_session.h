@@ -24,9 +24,13 @@ constexpr uint32_t kPredictionWindow = 8;
 // the other before that frame runs there: 2 keeps rollbacks short at a round
 // trip of 100 ms.
 constexpr uint32_t kDefaultInputDelay = 2;
+// A session that waits on the other is lost when nothing it waits for has
+// come for this long.
 constexpr uint32_t kLostAfterMs = 3000;
 // Joining gives up when the game has not started by then.
 constexpr uint32_t kJoinLimitMs = 10000;
+// From the connect: a peer that has not greeted by then is dropped.
+constexpr uint32_t kGreetingLimitMs = 5000;
 
 enum class OnlinePhase {
     Off,         // no session: the game is the local one
@@ -37,12 +41,12 @@ enum class OnlinePhase {
     Ending,      // the end is confirmed here (F6, or the frame limit); the other is told
     Ended,       // ended as both agreed; after F6 the program is quitting
     // The session failed: the game stands still until endOnlineNotice.
-    NoPeer,       // hosting: nobody joined within the wait given
+    NoPeer,       // hosting: nobody joined within the wait given, or the port could not be had again
     Unreachable,  // joining: no answer, or no start, within the time
     Refused,      // joining: the host has its other player already
     Mismatch,     // the two run different versions
     BadStart,     // the host's start is no game's start
-    Lost,         // "connection lost": nothing heard for 3 s, or the other left
+    Lost,         // "connection lost": nothing waited for came in 3 s, or the other left
     Desync,       // the two machines' states of one frame differ
 };
 

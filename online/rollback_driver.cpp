@@ -162,6 +162,16 @@ bool mayRun() {
     return s.status.frame < s.exchange.peerCount + kPredictionWindow && ownRoom(s.exchange);
 }
 
+bool atLimit() {
+    const OnlineSession& s = session();
+    return s.options.frameLimit && s.status.frame >= s.options.frameLimit;
+}
+
+// Whether no frame may run here until the other sends something new.
+bool waitsOnPeer() {
+    return session().status.phase == OnlinePhase::Ending || atLimit() || endPending() || !mayRun();
+}
+
 void finishEnding() {
     OnlineSession& s = session();
     if (!s.peerLeft) {
@@ -197,7 +207,7 @@ void beginPlaying() {
     s.firstWrong = kNoFrame;
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
-    s.startMs = s.lastHeardMs = s.lastSentMs = onlineNow();
+    s.startMs = s.progressMs = s.lastSentMs = onlineNow();
     s.countingTraffic = false;
     if (!onlineHosting()) startCountingTraffic();
     s.recording.frames.clear();
@@ -207,8 +217,10 @@ void beginPlaying() {
 void takeInput(const InputPacket& input) {
     OnlineSession& s = session();
     const uint32_t before = s.exchange.peerCount;
+    const uint32_t heldBefore = s.exchange.peerHolds;
     const Accepted a = acceptInputPacket(s.exchange, input, s.status.frame);
     if (!a.valid) return;
+    if (s.exchange.peerCount > before || s.exchange.peerHolds > heldBefore) s.progressMs = onlineNow();
     if (!s.countingTraffic && s.exchange.peerCount > 0) startCountingTraffic();
     s.lead16 += (a.leadSample * 8 - s.lead16) / 8;
     // The prediction was "nothing new": any message in a frame already run
@@ -236,7 +248,9 @@ void playingTurn() {
     if (s.status.phase != OnlinePhase::Playing && s.status.phase != OnlinePhase::Ending) return;
     noteLinkTraffic();
     s.status.stats.playedMs = onlineNow() - s.startMs;
-    if (onlineNow() - s.lastHeardMs >= kLostAfterMs) {
+    // Packets that bring nothing new do not keep a waiting session alive.
+    if (!waitsOnPeer()) s.progressMs = onlineNow();
+    else if (onlineNow() - s.progressMs >= kLostAfterMs) {
         failOnline(OnlinePhase::Lost, "connection lost");
         return;
     }
@@ -254,8 +268,7 @@ void playingTurn() {
         failOnline(OnlinePhase::Lost, "connection lost");
         return;
     }
-    const bool limit = s.options.frameLimit && s.status.frame >= s.options.frameLimit;
-    if (limit || endPending()) {
+    if (atLimit() || endPending()) {
         pumpLink(1);
         return;
     }

@@ -25,7 +25,10 @@ struct OnlineSession {
     OnlineOptions options;
     plat::NetLink* link = nullptr;
     uint32_t phaseSinceMs = 0;  // on the game's clock
-    uint32_t lastHeardMs = 0;
+    uint32_t beganMs = 0;       // when hosting or joining began
+    // The last time the other brought what this machine waited for (a new
+    // frame of its input, or a hold of ours), or the machine waited for nothing.
+    uint32_t progressMs = 0;
     uint32_t lastSentMs = 0;
     uint32_t startMs = 0;       // when frame 0 ran
     bool countingTraffic = false;

@@ -103,5 +103,57 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"AFrameThatCannotRunAgain", guestForgets, "this machine could not run frame",
                            "the other machine could not run frame", false}), testing::CaseName());
 
+// A Desync packet the guest sends at its frame 100 while it plays on, which
+// names a frame the host cannot have stopped at.
+struct BadDesync {
+    const char* name;
+    DesyncReason reason;
+    uint32_t frame;
+};
+
+void PrintTo(const BadDesync& c, std::ostream* os) { *os << c.name; }
+
+const BadDesync* badDesync = nullptr;
+void guestSendsBadDesync(Machine& m, uint32_t) {
+    if (m.plan().hosting || onlineStatus().phase != OnlinePhase::Playing || onlineStatus().frame != 100) return;
+    Packet p{};
+    p.kind = PacketKind::Desync;
+    p.desync = {badDesync->frame, badDesync->reason};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(encodePacket(p, bytes));
+    plat::netSend(onlineSession.link, bytes.data(), bytes.size(), true);
+}
+
+class BadDesyncTest : public testing::SessionTest, public ::testing::WithParamInterface<BadDesync> {};
+
+TEST_P(BadDesyncTest, IsPassedOver) {
+    badDesync = &GetParam();
+    VirtualLine line;
+    line.seed = 5;
+    line.toHost = line.toJoiner = VirtualWay{20, 5, 0, 0, false};
+    plat::headless::setVirtualNetwork(line);
+    TwoMachines pair(flyer(true, 200), flyer(false, 200));
+    ASSERT_TRUE(pair.start());
+    pair.run(kTurns, guestSendsBadDesync);
+    ASSERT_LT(pair.turns(), kTurns) << "the session did not end";
+    for (Machine* m : {&pair.host(), &pair.guest()}) {
+        SCOPED_TRACE(m->plan().hosting ? "host" : "guest");
+        EXPECT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
+        EXPECT_EQ(m->status().confirmed, 200u);
+        EXPECT_STREQ(m->status().keptReplay, "");
+    }
+}
+
+// At the guest's frame 100 the host has confirmed no more than some 110
+// frames, and made its own input for no more than 8 + 2 past the guest's.
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, BadDesyncTest,
+    ::testing::Values(BadDesync{"HashesOfAFarFrame", DesyncReason::HashesDiffer, 12345},
+                      BadDesync{"HashesOfAHashedFrameNotConfirmed", DesyncReason::HashesDiffer, 128},
+                      BadDesync{"HashesOfAConfirmedFrameNeverHashed", DesyncReason::HashesDiffer, 50},
+                      BadDesync{"ARerunOfAFarFrame", DesyncReason::RerunFailed, 12345},
+                      BadDesync{"ARerunOfAFrameWithoutInputYet", DesyncReason::RerunFailed, 150}),
+    testing::CaseName());
+
 }  // namespace
 }  // namespace vx

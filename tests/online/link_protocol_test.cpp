@@ -35,7 +35,8 @@ VirtualLine line(uint64_t seed, uint32_t delayMs, uint32_t jitterMs, uint32_t lo
     return l;
 }
 
-enum class End { Agreed, BothQuit, Mismatch, Lost };
+// What the machines end in; a machine the test's hook speaks for is not looked at.
+enum class End { Agreed, BothQuit, Mismatch, Lost, NoStart, PortTaken };
 
 // What a test does to a machine before its turn, given the turn's number.
 using Mischief = void (*)(Machine& m, uint32_t turn);
@@ -93,6 +94,117 @@ void guestSendsGarbage(Machine& m, uint32_t turn) {
     plat::netSend(onlineSession.link, bytes.data(), bytes.size(), turn % 2 == 0);
 }
 
+// A peer of the test's own, on a link it opened itself or on the machine's.
+struct Rogue {
+    plat::NetLink* link = nullptr;
+    plat::NetEventKind heard = plat::NetEventKind::None;  // the last event but a packet
+    uint32_t lastMs = 0;  // when it last sent, or ran a turn
+    plat::NetLink* port = nullptr;  // the host's port, taken
+};
+Rogue rogue;
+
+void send(plat::NetLink* link, const std::vector<uint8_t>& bytes) {
+    plat::netSend(link, bytes.data(), bytes.size(), true);
+}
+
+std::vector<uint8_t> encoded(const Packet& packet) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(encodePacket(packet, bytes));
+    return bytes;
+}
+
+// Takes what the rogue's link has; true when it has just connected.
+bool serviceRogue() {
+    bool connected = false;
+    for (int i = 0; i < 64; ++i) {
+        const plat::NetEvent e = plat::netService(rogue.link, 0);
+        if (e.kind == plat::NetEventKind::None) break;
+        if (e.kind == plat::NetEventKind::Received) continue;
+        rogue.heard = e.kind;
+        connected = connected || e.kind == plat::NetEventKind::Connected;
+    }
+    return connected;
+}
+
+// Whoever connects first holds the host with a byte that decodes to nothing
+// every 9 s; the real guest joins after the host's time for a greeting.
+void squatterJoinsFirst(Machine& m, uint32_t turn) {
+    if (!m.plan().hosting) return;
+    if (turn == 0) rogue.link = plat::netJoin("virtual", TwoMachines::kPort);
+    if (!rogue.link) return;
+    if (serviceRogue() || plat::timeMs() - rogue.lastMs >= 9000) {
+        send(rogue.link, {0xFF});
+        rogue.lastMs = plat::timeMs();
+    }
+}
+
+// The guest's machine connects but never greets, and takes the host's port
+// once the host has dropped it.
+void guestSquatsThenTakesThePort(Machine& m, uint32_t) {
+    if (m.plan().hosting) return;
+    m.hookOnly = true;
+    rogue.link = onlineSession.link;
+    serviceRogue();
+    if (rogue.heard == plat::NetEventKind::Closed && !rogue.port) rogue.port = plat::netHost(TwoMachines::kPort);
+}
+
+// The host's machine speaks for itself: a hello, then `after`, and input
+// every 100 ms, but never a start.
+void hostNeverStarts(Machine& m, const std::vector<uint8_t>& after) {
+    if (!m.plan().hosting) return;
+    m.hookOnly = true;
+    rogue.link = onlineSession.link;
+    if (serviceRogue()) {
+        Packet hello{};
+        hello.kind = PacketKind::Hello;
+        hello.hello = {kNetProtocolVersion, NetRole::Host, 2, "1.0.0"};
+        send(rogue.link, encoded(hello));
+        send(rogue.link, after);
+    }
+    if (rogue.heard == plat::NetEventKind::Connected && plat::timeMs() - rogue.lastMs >= 100) {
+        Packet input{};
+        input.kind = PacketKind::Input;
+        input.input.count = 1;
+        send(rogue.link, encoded(input));
+        rogue.lastMs = plat::timeMs();
+    }
+}
+void hostSendsJunkAfterItsHello(Machine& m, uint32_t) { hostNeverStarts(m, {0x02}); }
+// The size says more bytes than follow.
+void hostSendsAStartThatDoesNotDecode(Machine& m, uint32_t) { hostNeverStarts(m, {0x02, 0x05, 1, 2, 3}); }
+
+// From its frame 150 on, a machine's program runs no more frames, but every
+// 2.9 s it sends what `sends` gives.
+void goesStaleAt150(Machine& m, bool hosting, void (*sends)()) {
+    if (m.plan().hosting != hosting) return;
+    if (!m.hookOnly && (onlineStatus().phase != OnlinePhase::Playing || onlineStatus().frame < 150)) return;
+    if (!m.hookOnly) rogue.lastMs = plat::timeMs();
+    m.hookOnly = true;
+    // Its link still answers, as a hostile program's would.
+    rogue.link = onlineSession.link;
+    serviceRogue();
+    if (plat::timeMs() - rogue.lastMs < 2900) return;
+    sends();
+    rogue.lastMs = plat::timeMs();
+}
+void guestSendsJunkEvery2900Ms(Machine& m, uint32_t) {
+    goesStaleAt150(m, false, [] { send(onlineSession.link, {0xFF}); });
+}
+// Input that carries again what the other holds already.
+void hostSendsOldInputEvery2900Ms(Machine& m, uint32_t) {
+    goesStaleAt150(m, true, [] { sendInput(false); });
+}
+
+// From its frame 180 on, the guest's program runs a turn only every 500 ms:
+// the host, ahead, waits at the limit longer than kLostAfterMs while the
+// guest's new frames keep coming, and none of its own is left to hold.
+void guestRunsSlowFrom180(Machine& m, uint32_t) {
+    if (m.plan().hosting || onlineStatus().phase != OnlinePhase::Playing || onlineStatus().frame < 180) return;
+    m.skipsTurn = plat::timeMs() - rogue.lastMs < 500;
+    if (m.skipsTurn) plat::headless::advanceClock(1);  // even when the host is done
+    else rogue.lastMs = plat::timeMs();
+}
+
 void cutAtTurn3000(Machine& m, uint32_t turn) {
     if (turn != 3000 || !m.plan().hosting) return;
     VirtualLine cut = line(1, 20, 0, 0);
@@ -128,6 +240,22 @@ std::vector<Case> cases() {
     all.push_back({"APeerThatSendsGarbage", line(4, 20, 5, 300), flyer(true, kFrames), flyer(false, kFrames),
                    End::Agreed, guestSendsGarbage});
     all.push_back({"ALostPeer", line(5, 20, 5, 0), flyer(true, 0), flyer(false, 0), End::Lost, cutAtTurn3000});
+    MachinePlan lateGuest = flyer(false, kFrames);
+    lateGuest.joinsAtMs = kGreetingLimitMs + 3000;
+    all.push_back({"ASquatterThatJoinsFirstIsDropped", line(6, 20, 5, 0), flyer(true, kFrames), lateGuest,
+                   End::Agreed, squatterJoinsFirst});
+    all.push_back({"APortTakenWhileTheHostDropsASquatter", line(12, 20, 5, 0), flyer(true, 0), flyer(false, 0),
+                   End::PortTaken, guestSquatsThenTakesThePort});
+    all.push_back({"AHostThatSendsJunkAfterItsHello", line(7, 20, 5, 0), flyer(true, 0), flyer(false, 0),
+                   End::NoStart, hostSendsJunkAfterItsHello});
+    all.push_back({"AHostWhoseStartDoesNotDecode", line(8, 20, 5, 0), flyer(true, 0), flyer(false, 0), End::NoStart,
+                   hostSendsAStartThatDoesNotDecode});
+    all.push_back({"AGuestThatSendsJunkEvery2900Ms", line(9, 20, 5, 0), flyer(true, 0), flyer(false, 0), End::Lost,
+                   guestSendsJunkEvery2900Ms});
+    all.push_back({"AHostThatSendsOldInputEvery2900Ms", line(10, 20, 5, 0), flyer(true, 0), flyer(false, 0),
+                   End::Lost, hostSendsOldInputEvery2900Ms});
+    all.push_back({"AGuestThatRunsSlowlyBehindTheHost", line(11, 20, 5, 0), flyer(true, kFrames),
+                   flyer(false, kFrames), End::Agreed, guestRunsSlowFrom180});
     return all;
 }
 
@@ -140,6 +268,7 @@ TEST_P(LinkProtocolTest, EachCaseEndsAsItMust) {
     const Case& c = GetParam();
     third = nullptr;
     thirdHeard = plat::NetEventKind::None;
+    rogue = Rogue{};
     plat::headless::setVirtualNetwork(c.line);
     TwoMachines pair(c.host, c.guest);
     ASSERT_TRUE(pair.start());
@@ -147,11 +276,13 @@ TEST_P(LinkProtocolTest, EachCaseEndsAsItMust) {
         if (c.laterFromTurn && turn == c.laterFromTurn && m.plan().hosting) plat::headless::setVirtualNetwork(c.later);
         if (c.mischief) c.mischief(m, turn);
     });
-    ASSERT_LT(pair.turns(), kTurns) << "the session did not end";
+    ASSERT_LT(pair.turns(), kTurns) << "the session did not end: " << pair.host().status().message << " / "
+                                    << pair.guest().status().message;
     Machine& host = pair.host();
     Machine& guest = pair.guest();
     for (Machine* m : {&host, &guest}) {
         SCOPED_TRACE(m->plan().hosting ? "host" : "guest");
+        if (m->hookOnly) continue;
         switch (c.end) {
         case End::Agreed:
             EXPECT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
@@ -172,6 +303,19 @@ TEST_P(LinkProtocolTest, EachCaseEndsAsItMust) {
             EXPECT_EQ(m->status().phase, OnlinePhase::Lost);
             EXPECT_STREQ(m->status().message, "connection lost");
             break;
+        case End::NoStart:
+            EXPECT_EQ(m->status().phase, OnlinePhase::Unreachable);
+            EXPECT_STREQ(m->status().message, "no start from the host");
+            // Not before the greeting's time from the connect, and within the join's.
+            EXPECT_GE(m->session.phaseSinceMs - m->session.beganMs, kGreetingLimitMs);
+            EXPECT_LE(m->session.phaseSinceMs - m->session.beganMs, kJoinLimitMs);
+            EXPECT_TRUE(m->session.recording.start.empty()) << "no game started";
+            break;
+        case End::PortTaken:
+            EXPECT_EQ(m->status().phase, OnlinePhase::NoPeer);
+            EXPECT_EQ(std::string(m->status().message),
+                      "UDP port " + std::to_string(TwoMachines::kPort) + " could not be had again");
+            break;
         }
     }
     if (c.end == End::BothQuit) {
@@ -179,6 +323,14 @@ TEST_P(LinkProtocolTest, EachCaseEndsAsItMust) {
     }
     if (c.end == End::Agreed) {
         EXPECT_EQ(firstStateDifference(host.game.data(), host.game.size(), guest.game.data(), guest.game.size()), "");
+    }
+    if (c.mischief == squatterJoinsFirst) {
+        EXPECT_EQ(rogue.heard, plat::NetEventKind::Closed) << "the squatter was dropped";
+        plat::netClose(rogue.link);
+    }
+    if (c.mischief == guestSquatsThenTakesThePort) {
+        EXPECT_NE(rogue.port, nullptr) << "the port was free again for a moment";
+        plat::netClose(rogue.port);
     }
     if (c.mischief == thirdJoins) {
         EXPECT_EQ(thirdHeard, plat::NetEventKind::Refused);

@@ -56,6 +56,7 @@ struct MachinePlan {
     std::string version = "1.0.0";
     uint32_t frameLimit = 0;
     std::vector<ScriptedKey> script;  // in frame order (pressKey and scriptKey keep it)
+    uint32_t joinsAtMs = 0;           // a guest joins this long after the start, on the clock
 };
 
 // What the shown-picture check needs of each presented frame.
@@ -80,6 +81,11 @@ public:
     HiscoreFileRecord hiscore{};
     std::vector<ShownPicture> shown;
     size_t scriptNext = 0;
+    bool begun = false;  // hosting or joining
+    // Set by a test's hook: from then on the machine's turns run only the
+    // hook, which speaks on its link itself (a program stuck, or a hostile one).
+    bool hookOnly = false;
+    bool skipsTurn = false;  // set by a hook for this turn only: the session rests (a slow program)
 
     // The program's globals become this machine's; what is moved leaves an
     // empty record behind, so no link is held twice.
@@ -134,7 +140,8 @@ public:
     Machine& guest() { return guest_; }
 
     // Starts both sessions from the program's state as it is now, which both
-    // machines share: the state of a program that has just started.
+    // machines share: the state of a program that has just started. A guest
+    // that joins later begins in the turn its time has come.
     ::testing::AssertionResult start() {
         recordGames(false);
         current_ = nullptr;
@@ -142,16 +149,11 @@ public:
         saveGameState(fresh);
         host_.game = guest_.game = fresh;
         host_.recorder = guest_.recorder = GameRecorder;
+        startMs_ = plat::timeMs();
         for (Machine* m : {&host_, &guest_}) {
+            if (m->plan().joinsAtMs) continue;
             switchTo(*m);
-            OnlineOptions options;
-            options.inputDelay = m->plan().inputDelay;
-            options.gameVersion = m->plan().version.c_str();
-            options.writesHiscores = m->plan().hosting;
-            options.frameLimit = m->plan().frameLimit;
-            options.shown = &TwoMachines::pictureShown;
-            const bool started = m->plan().hosting ? hostOnline(kPort, options) : joinOnline("virtual", kPort, options);
-            if (!started) return ::testing::AssertionFailure() << (m->plan().hosting ? "host" : "guest") << " did not start";
+            if (!begin(*m)) return ::testing::AssertionFailure() << (m->plan().hosting ? "host" : "guest") << " did not start";
         }
         return ::testing::AssertionSuccess();
     }
@@ -163,9 +165,14 @@ public:
     void run(uint32_t maxTurns, Between between) {
         for (turns_ = 0; turns_ < maxTurns && !(done(host_) && done(guest_)); ++turns_)
             for (Machine* m : {&host_, &guest_}) {
-                if (done(*m)) continue;
+                if (!m->begun && plat::timeMs() - startMs_ < m->plan().joinsAtMs) continue;
+                if (done(*m) && !m->hookOnly) continue;
                 switchTo(*m);
+                if (!m->begun) {
+                    EXPECT_TRUE(begin(*m)) << "the guest did not start";
+                }
                 between(*m, turns_);
+                if (m->hookOnly || std::exchange(m->skipsTurn, false)) continue;
                 giveScriptedKeys(*m);
                 onlineTurn();
             }
@@ -195,8 +202,24 @@ private:
     static inline Machine* current_ = nullptr;
     Machine host_, guest_;
     uint32_t turns_ = 0;
+    uint32_t startMs_ = 0;
 
+    // The machine swapped in hosts or joins.
+    static bool begin(Machine& m) {
+        OnlineOptions options;
+        options.inputDelay = m.plan().inputDelay;
+        options.gameVersion = m.plan().version.c_str();
+        options.writesHiscores = m.plan().hosting;
+        options.frameLimit = m.plan().frameLimit;
+        options.shown = &TwoMachines::pictureShown;
+        m.begun = true;
+        return m.plan().hosting ? hostOnline(kPort, options) : joinOnline("virtual", kPort, options);
+    }
+
+    // A machine the hook speaks for is done once the other is.
     bool done(const Machine& m) const {
+        if (!m.begun) return false;
+        if (m.hookOnly) return true;
         const OnlinePhase p = (current_ == &m ? onlineSession : m.session).status.phase;
         return p == OnlinePhase::Ended || p == OnlinePhase::Off || p >= OnlinePhase::NoPeer;
     }
