@@ -10,7 +10,7 @@
 //   tag bits 0-1: then 0 the bytes go unreliable, 1 reliable, 2 the start of
 //   a fresh program goes, the bytes its changes (u24 offset | u8 xor each),
 //   3 the bytes are local messages or calls of the machine under test
-//   (u8 what | u8 wParam | u32 lParam each).
+//   (u8 what | u8 wParam | u32 lParam each; kLocalCodes says what).
 // After the chunks the machine takes turns, 100 ms apart, until its session
 // is over: a session whose other machine left or fell quiet must end. It
 // keeps the replay of a desync and the host's hiscores where it runs.
@@ -55,9 +55,10 @@ constexpr uint8_t kSheet[62] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0,
                                 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
                                 0x20, 0x40, 0x60, 0, 0, 0, 0, 0};
 
-const uint32_t kLocalCodes[] = {plat::WM_KEYDOWN,         plat::WM_KEYUP,          plat::WM_CHAR,
-                                  plat::MM_JOY1MOVE,        plat::MM_JOY1BUTTONDOWN, plat::MM_JOY1BUTTONUP,
-                                  plat::WM_KILLFOCUS,       plat::WM_CREATE,         plat::WM_DESTROY};
+// The local messages an input may give, then two calls: leaveOnline, endOnlineNotice.
+const uint32_t kLocalCodes[] = {plat::WM_KEYDOWN,   plat::WM_KEYUP,          plat::WM_CHAR,
+                                plat::MM_JOY1MOVE,  plat::MM_JOY1BUTTONDOWN, plat::MM_JOY1BUTTONUP,
+                                plat::WM_KILLFOCUS, plat::WM_CREATE,         plat::WM_DESTROY};
 constexpr uint8_t kLocalCodeCount = sizeof kLocalCodes / sizeof kLocalCodes[0];
 
 plat::NetLink* peer = nullptr;
