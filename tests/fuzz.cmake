@@ -7,15 +7,20 @@ set(VRILLOX_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 ExternalProject_Add(vrillox-fuzz
   SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz
   BINARY_DIR ${VRILLOX_FUZZ_DIR}
-  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${VRILLOX_CLANGXX}
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${VRILLOX_CLANGXX} -DVRILLOX_VERSION=${PROJECT_VERSION}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON)
 
-foreach(target hiscore wave bitmap net replay)
+# A net input may be as long as the longest packet: the start, 4 MiB and its
+# five bytes of kind and size.
+set(VRILLOX_FUZZ_ARGS_net -max_len=4194309)
+set(VRILLOX_FUZZ_ARGS_session -max_len=8192)
+foreach(target hiscore wave bitmap net replay session)
   set(work ${VRILLOX_FUZZ_DIR}/work/${target})
   file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME fuzz.${target}
-    COMMAND ${VRILLOX_FUZZ_DIR}/fuzz-${target} -max_total_time=3 -print_final_stats=1
+    COMMAND ${VRILLOX_FUZZ_DIR}/fuzz-${target} -max_total_time=3 -print_final_stats=1 ${VRILLOX_FUZZ_ARGS_${target}}
       -artifact_prefix=${work}/ ${work}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
-  set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 60)
+  # In its work folder: the session keeps the replay of a desync and the host's hiscores where it runs.
+  set_tests_properties(fuzz.${target} PROPERTIES TIMEOUT 60 WORKING_DIRECTORY ${work})
 endforeach()

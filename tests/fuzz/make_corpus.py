@@ -3,10 +3,12 @@
 small files of each of our own formats, the usual shapes and the odd ones the
 loaders must take or refuse."""
 import os
+import re
 import struct
 import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "corpus")
 
 
 def write(target, name, data):
@@ -218,3 +220,74 @@ write("replay", "names.vrxreplay",
 many = [(k // 3, 0x102, 32 + k % 95, 1) for k in range(200)]
 write("replay", "cache.vrxreplay", replay(70, bytes(k // 5 for k in range(256)), many))
 write("replay", "cut.vrxreplay", replay(10, b"abc", [(1, 0x100, 0x11, 1)])[:-7])
+
+
+# ---------------------------------------------------------------- online sessions
+# The version a hello must name: the game's, as the top CMakeLists.txt gives it.
+with open(os.path.join(HERE, "..", "..", "CMakeLists.txt")) as f:
+    VERSION = re.search(r"project\(vrillox VERSION ([0-9.]+)", f.read()).group(1).encode()
+VK_CONTROL, VK_UP, VK_LEFT, VK_F2, VK_F6 = 0x11, 0x26, 0x25, 0x71, 0x75
+DOWN, UP = 1, 0xC0000001
+UNRELIABLE, RELIABLE, FRESH_START, LOCAL = range(4)
+
+
+def hello(role, delay=2, version=VERSION, protocol=3):
+    return b"\x01" + struct.pack("<HBBB", protocol, role, delay, len(version)) + version
+
+
+def session_chunk(kind, turns, body=b"", wait=0):
+    return bytes((turns << 2 | kind, wait)) + struct.pack("<H", len(body)) + body
+
+
+def local(code, wparam, lparam):
+    return struct.pack("<BBI", code, wparam, lparam)
+
+
+def session(guest, chunks, delay=2, close=False, limit=0, line=0):
+    return bytes((int(guest) | int(close) << 1 | delay << 2 | limit << 6, line)) + b"".join(chunks)
+
+
+def other_input(frames, keys=(), hash_at=None, per_packet=4, turns=4, begin=0, again=0):
+    """The other machine's input for frames begin .. frames - 1: every `turns`
+    turns a packet of per_packet new frames and up to `again` frames before
+    them once more, holding as many of ours as it gives new; keys: (frame,
+    code index, wParam, lParam)."""
+    chunks = []
+    for new in range(begin, frames, per_packet):
+        first = max(begin, new - again)
+        end = new + per_packet
+        messages = [(f - first, c, w, l) for f, c, w, l in keys if first <= f < end]
+        if hash_at is not None and new > hash_at:
+            # The hash is of frame new - 1 - back: a hash the other never made.
+            body = input_packet(first, end - first, new, messages, hash_back=new - 1 - hash_at, hash_value=0x5EED)
+            hash_at = None
+        else:
+            body = input_packet(first, end - first, new, messages)
+        chunks.append(session_chunk(UNRELIABLE, turns, body))
+    return chunks
+
+
+start_game = [(10, 0, VK_F2, DOWN), (14, 1, VK_F2, UP)]
+flying = start_game + [(130, 0, VK_UP, DOWN), (135, 0, VK_LEFT, DOWN), (142, 0, VK_CONTROL, DOWN),
+                       (160, 1, VK_LEFT, UP), (170, 1, VK_UP, UP), (185, 1, VK_CONTROL, UP)]
+host_greeting = [session_chunk(RELIABLE, 2, hello(1))]
+guest_greeting = [session_chunk(RELIABLE, 2, hello(0)), session_chunk(FRESH_START, 1)]
+write("session", "host_title.bin", session(False, host_greeting + other_input(40)))
+write("session", "host_play.bin", session(False, host_greeting + other_input(200, flying)))
+write("session", "host_lossy_close.bin",
+      session(False, [session_chunk(RELIABLE, 8, hello(1), wait=20)] + other_input(160, start_game, again=12), close=True,
+              line=2 | 1 << 3 | 1 << 6))
+write("session", "host_limit.bin", session(False, host_greeting + other_input(80), limit=2))
+write("session", "host_hash.bin", session(False, host_greeting + other_input(80, hash_at=64)))
+write("session", "host_mismatch.bin", session(False, [session_chunk(RELIABLE, 2, hello(1, version=b"0.0.1"))]))
+write("session", "host_same_part.bin", session(False, [session_chunk(RELIABLE, 2, hello(0))]))
+write("session", "host_bye.bin", session(False, host_greeting + other_input(12) + [session_chunk(RELIABLE, 3, b"\x04\x00")]))
+write("session", "guest_play.bin", session(True, guest_greeting + other_input(200, flying), delay=3))
+write("session", "guest_quit.bin",
+      session(True, guest_greeting + other_input(24) +
+              [session_chunk(LOCAL, 1, local(0, VK_F6, DOWN) + local(1, VK_F6, UP))] + other_input(40, begin=24), delay=0))
+write("session", "guest_start_changed.bin",
+      session(True, [session_chunk(RELIABLE, 2, hello(0)), session_chunk(FRESH_START, 1, struct.pack("<I", 7 << 24 | 16))]))
+write("session", "guest_desync.bin",
+      session(True, guest_greeting + other_input(20) + [session_chunk(RELIABLE, 2, b"\x05\x08\x01")]))
+write("session", "guest_no_answer.bin", session(True, [session_chunk(UNRELIABLE, 5, b"garbage", wait=255)]))
