@@ -215,8 +215,10 @@ void startCountingTraffic() {
 
 void noteLinkTraffic() {
     OnlineSession& s = session();
-    if (!s.link || !s.countingTraffic) return;
+    if (!s.link) return;
     const plat::NetStats n = plat::netStats(s.link);
+    s.status.stats.roundTripMs = n.roundTripMs;
+    if (!s.countingTraffic) return;
     s.status.stats.bytesSent = n.bytesSent - s.sentAtStart;
     s.status.stats.bytesReceived = n.bytesReceived - s.receivedAtStart;
     s.status.stats.trafficMs = onlineNow() - s.trafficSinceMs;

@@ -36,6 +36,7 @@ bool begin(plat::NetLink* link, bool host, uint16_t port, const OnlineOptions& o
     s.options.inputDelay = std::min<uint32_t>(options.inputDelay, kNetMaxInputDelay);
     s.status.hosting = host;
     s.status.port = host ? plat::netLocalPort(link) : port;
+    s.status.inputDelay = s.options.inputDelay;
     std::snprintf(s.status.ourVersion, sizeof s.status.ourVersion, "%s", options.gameVersion);
     setOnlinePhase(host ? OnlinePhase::Waiting : OnlinePhase::Connecting);
     s.beganMs = s.phaseSinceMs;
@@ -65,6 +66,22 @@ void goLocal() {
     }
     closeLink();
     setOnlinePhase(OnlinePhase::Off);
+}
+
+// The lines a player may show with F11, a few times a second while the game
+// is played; none once it is not.
+void showLinkLines() {
+    OnlineSession& s = session();
+    const OnlinePhase phase = s.status.phase;
+    if (phase != OnlinePhase::Playing && phase != OnlinePhase::Ending) {
+        if (s.linkTextSet) plat::setLinkText("");
+        s.linkTextSet = false;
+        return;
+    }
+    if (s.linkTextSet && onlineNow() - s.linkTextMs < kLinkLinesEveryMs) return;
+    plat::setLinkText(linkLines(s.status).c_str());
+    s.linkTextSet = true;
+    s.linkTextMs = onlineNow();
 }
 
 }  // namespace
@@ -103,14 +120,30 @@ void onlineTurn() {
     case OnlinePhase::Off: return;
     case OnlinePhase::Waiting:
     case OnlinePhase::Connecting:
-    case OnlinePhase::Greeting: greetingTurn(); return;
+    case OnlinePhase::Greeting: greetingTurn(); break;
     case OnlinePhase::Playing:
-    case OnlinePhase::Ending: playingTurn(); return;
+    case OnlinePhase::Ending: playingTurn(); break;
     default:
         if (session().options.page) session().options.page(session().status);
         else plat::waitUntil(onlineNow(), kPageWaitMs);
-        return;
+        break;
     }
+    showLinkLines();
+}
+
+std::string linkLines(const OnlineStatus& status) {
+    const OnlineStats& t = status.stats;
+    const double seconds = t.playedMs / 1000.0;
+    const double trafficSeconds = t.trafficMs / 1000.0;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "round trip %u ms\ninput delay %u frames here, %u there\nrollbacks %.1f a second, longest %u "
+                  "frames\nstalls %u, %u ms in all\nsent %.1f kB/s, received %.1f kB/s",
+                  unsigned(t.roundTripMs), unsigned(status.inputDelay), unsigned(status.peerInputDelay),
+                  seconds > 0 ? t.rollbacks / seconds : 0.0, unsigned(t.longestRollback), unsigned(t.stalls),
+                  unsigned(t.stalledMs), trafficSeconds > 0 ? double(t.bytesSent) / 1000 / trafficSeconds : 0.0,
+                  trafficSeconds > 0 ? double(t.bytesReceived) / 1000 / trafficSeconds : 0.0);
+    return text;
 }
 
 void leaveOnline() {
@@ -127,6 +160,7 @@ const OnlineRecording& onlineRecording() { return session().recording; }
 
 void resetOnlineState() {
     closeLink();
+    plat::setLinkText("");
     onlineSession = OnlineSession{};
     resetRollbackFrames();
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "net/packets.h"
@@ -62,6 +63,7 @@ struct OnlineStats {
     uint64_t bytesSent, bytesReceived;
     uint32_t trafficMs;       // the time they were counted over
     uint32_t playedMs;        // on the game's clock, from frame 0
+    uint32_t roundTripMs;     // the link's, as last measured
 };
 
 struct OnlineStatus {
@@ -71,6 +73,7 @@ struct OnlineStatus {
     uint32_t frame = 0;      // the next frame to run; frames before it have run
     uint32_t confirmed = 0;  // frames 0 .. confirmed - 1 ran with both machines' input
     uint32_t desyncFrame = 0;
+    uint32_t inputDelay = 0;  // this machine's
     uint32_t peerInputDelay = 0;
     char ourVersion[kNetMaxVersionLength + 1] = {};
     char peerVersion[kNetMaxVersionLength + 1] = {};
@@ -110,6 +113,9 @@ bool hostOnline(uint16_t port, const OnlineOptions& options);
 bool joinOnline(const char* host, uint16_t port, const OnlineOptions& options);
 
 const OnlineStatus& onlineStatus();
+// What a player sees of the link in play (F11): round trip, input delays,
+// rollbacks, stalls and traffic, a line each.
+std::string linkLines(const OnlineStatus& status);
 // Whether the session takes the loop's messages and turns.
 bool onlineActive();
 // A local message, which goes to the session instead of the window procedure.

@@ -53,6 +53,8 @@ struct OnlineSession {
     std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
     OnlineRecording recording;
     std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at confirmed ones
+    bool linkTextSet = false;   // the platform holds lines of this session's link, from linkTextMs
+    uint32_t linkTextMs = 0;
     Packet packet{};            // decoding and encoding room
     std::vector<uint8_t> bytes;
 };
@@ -61,6 +63,8 @@ extern OnlineSession onlineSession;
 constexpr uint32_t kNoFrame = 0xFFFFFFFF;
 // The page's own pace while no frame of the game runs.
 constexpr uint32_t kPageWaitMs = 10;
+// How often the link's lines for the player are made anew.
+constexpr uint32_t kLinkLinesEveryMs = 250;
 
 uint32_t onlineNow();
 bool onlineHosting();
