@@ -223,14 +223,12 @@ class OnlineInputSession : public testing::SessionTest {};
 
 TEST_F(OnlineInputSession, APauseHoldsWhileTheOtherHoldsAKey) {
     // The guest holds Left from frame 300, its keyboard repeating it; the
-    // host presses P at 400. Both pause, and stay paused.
+    // host presses P at 400. Both pause, and stay paused. The scripts stay in
+    // frame order: the flights' keys end before frame 200.
     testing::MachinePlan host = testing::flyer(true, 480), guest = testing::flyer(false, 480);
     testing::pressKey(host.script, kPauseKey, 400, 405);
     guest.script.push_back({300, testing::keyDown(plat::VK_LEFT)});
     for (uint32_t f = 330; f < 480; f += 2) guest.script.push_back({f, repeat(plat::VK_LEFT)});
-    for (testing::MachinePlan* plan : {&host, &guest})
-        std::stable_sort(plan->script.begin(), plan->script.end(),
-                         [](const testing::ScriptedKey& a, const testing::ScriptedKey& b) { return a.frame < b.frame; });
     plat::headless::VirtualLine line;
     line.toHost = line.toJoiner = plat::headless::VirtualWay{10, 0, 0, 0, false};
     plat::headless::setVirtualNetwork(line);
