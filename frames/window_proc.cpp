@@ -14,7 +14,7 @@ namespace vx {
 
 namespace {
 
-constexpr uint32_t kPauseKey = 0x50;  // 'P'
+static_assert(kJoystickKeptShift >= kMaxPlayers, "the kept bits follow the present bits");
 
 bool isFunctionKey(uint32_t k) { return k >= plat::VK_F1 && k <= plat::VK_F6; }
 
@@ -112,7 +112,7 @@ void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 void joysticksFound(uint32_t found) {
     for (int j = 0; j < kMaxPlayers; ++j) {
         if (found & (1u << j)) {
-            JoystickState[j] = {};
+            if (!(found & (1u << (kJoystickKeptShift + j)))) JoystickState[j] = {};
             JoystickState[j].present = 1;
         } else {
             JoystickState[j].present = 0;

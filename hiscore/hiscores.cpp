@@ -38,19 +38,6 @@ constexpr size_t kRecordSize = 66;
 constexpr size_t kFileSize = 20 * kRecordSize;
 static_assert(kFileSize == kHiscoreFileSize);
 
-// Only the codes the name editor takes, up to the NUL or the whole field.
-bool soundName(const uint8_t* field) {
-    for (size_t i = 0; i < sizeof(HiscoreEntry::name) && field[i] != 0; ++i)
-        if (field[i] < 32 || field[i] > 127) return false;
-    return true;
-}
-
-bool descending(const HiscoreTable& table) {
-    for (int place = 1; place < 10; ++place)
-        if (table.entries[place].score > table.entries[place - 1].score) return false;
-    return true;
-}
-
 void noteFile(HiscoreFileFound found, const std::string& reason) {
     hiscoreFile.found = found;
     std::snprintf(hiscoreFile.reason, sizeof hiscoreFile.reason, "%s", reason.c_str());
@@ -65,6 +52,19 @@ bool saveFailed(const std::string& why) {
 
 }  // namespace
 
+// Only the codes the name editor takes.
+bool soundHiscoreName(const uint8_t* field) {
+    for (size_t i = 0; i < sizeof(HiscoreEntry::name) && field[i] != 0; ++i)
+        if (field[i] < 32 || field[i] > 127) return false;
+    return true;
+}
+
+bool descendingHiscores(const HiscoreTable& table) {
+    for (int place = 1; place < 10; ++place)
+        if (table.entries[place].score > table.entries[place - 1].score) return false;
+    return true;
+}
+
 void resetHiscoreState() {
     fighterTable = kDefaultFighters;
     teamTable = kDefaultTeams;
@@ -76,7 +76,7 @@ const char* readHiscoreRecords(const uint8_t* data, size_t size) {
     HiscoreTable tables[2] = {fighterTable, teamTable};
     for (size_t i = 0; i < size / kRecordSize; ++i) {
         const uint8_t* r = data + i * kRecordSize;
-        if (!soundName(r)) return "a name holds a code outside 32..127";
+        if (!soundHiscoreName(r)) return "a name holds a code outside 32..127";
         HiscoreEntry& entry = tables[i / 10].entries[i % 10];
         std::memcpy(entry.name, r, sizeof entry.name);
         // Only a name without its NUL is cut, at 63 characters; the bytes
@@ -85,7 +85,8 @@ const char* readHiscoreRecords(const uint8_t* data, size_t size) {
         entry.score = int32_t(r[64]) | int32_t(r[65]) << 8;
     }
     // The places a short file does not reach count in the order too.
-    if (!descending(tables[0]) || !descending(tables[1])) return "its scores are not in descending order";
+    if (!descendingHiscores(tables[0]) || !descendingHiscores(tables[1]))
+        return "its scores are not in descending order";
     fighterTable = tables[0];
     teamTable = tables[1];
     return size % kRecordSize != 0 ? "it ends inside a record" : nullptr;

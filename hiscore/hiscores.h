@@ -33,6 +33,10 @@ extern HiscoreFileRecord hiscoreFile;
 // they were. Returns nullptr for a file as the game writes it or one that is
 // only short of whole records, else what is wrong with it, in words.
 const char* readHiscoreRecords(const uint8_t* data, size_t size);
+// Those rules, for any tables taken from outside: a 64-byte name field of
+// codes 32..127 up to its NUL or its end; scores that never rise.
+bool soundHiscoreName(const uint8_t* field);
+bool descendingHiscores(const HiscoreTable& table);
 bool loadHiscores();
 // Unless frames run live, the bytes are only written down in frameOutputs
 // (core/frame_outputs.h), for the caller to write once the frame is confirmed or to

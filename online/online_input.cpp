@@ -1,8 +1,10 @@
 #include "online/online_input.h"
 
+#include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
 #include "platform/platform.h"
+#include "frames/window_proc.h"
 
 namespace vx {
 
@@ -18,28 +20,45 @@ int boundAction(uintptr_t k, int p) {
     return -1;
 }
 
+bool isRepeat(const plat::Message& m) { return m.message == plat::WM_KEYDOWN && (m.lParam & (intptr_t(1) << 30)); }
+
 struct Merge {
     FrameInput& out;
     uint32_t pads;  // bit 0 the host's pad, bit 1 the guest's, as WM_CREATE last said
+    // As the window procedure will have them after the messages so far.
+    bool playing, paused;
+
+    void emit(const plat::Message& m) {
+        out.messages.push_back(m);
+        if (m.message == plat::WM_KEYDOWN) {
+            paused = m.wParam == kPauseKey;
+            if (m.wParam == plat::VK_ESCAPE) playing = false;
+        } else if (m.message == plat::WM_KILLFOCUS && playing) {
+            paused = true;
+        }
+    }
 
     void key(const plat::Message& m, int player) {
         const uintptr_t k = m.wParam;
         if (k == plat::VK_F1 && m.message == plat::WM_KEYDOWN && GameScreen == SCREEN_TITLE) return;
+        // At one keyboard the press that paused stopped every repeat of a key
+        // held before it; the other machine's keyboard goes on repeating.
+        if (playing && paused && isRepeat(m)) return;
         if (sharedKey(k)) {
-            out.messages.push_back(m);
+            emit(m);
             return;
         }
         const int a = boundAction(k, 0);
         if (a < 0) {
-            if (boundAction(k, 1) < 0) out.messages.push_back(m);
+            if (boundAction(k, 1) < 0) emit(m);
             return;
         }
         if (player == 0) {
-            out.messages.push_back(m);
+            emit(m);
             return;
         }
         const uint32_t own = KeyBindings[a][1];
-        if (own != 0 && !sharedKey(own)) out.messages.push_back({m.message, own, m.lParam});
+        if (own != 0 && !sharedKey(own)) emit({m.message, own, m.lParam});
     }
 
     void add(const plat::Message& m, int player) {
@@ -48,7 +67,7 @@ struct Merge {
         case plat::WM_KEYUP: key(m, player); break;
         case plat::WM_CREATE:
             pads = (pads & ~(1u << player)) | (m.wParam ? 1u << player : 0u);
-            out.messages.push_back({plat::WM_CREATE, pads, 0});
+            emit({plat::WM_CREATE, pads | 1u << (kJoystickKeptShift + 1 - player), 0});
             break;
         case plat::MM_JOY1MOVE:
             out.messages.push_back({player ? plat::MM_JOY2MOVE : plat::MM_JOY1MOVE, m.wParam, m.lParam});
@@ -60,7 +79,7 @@ struct Merge {
             out.messages.push_back({player ? plat::MM_JOY2BUTTONUP : plat::MM_JOY1BUTTONUP, m.wParam, m.lParam});
             break;
         case plat::WM_CHAR:
-        case plat::WM_KILLFOCUS: out.messages.push_back(m); break;
+        case plat::WM_KILLFOCUS: emit(m); break;
         default: break;  // nothing else travels
         }
     }
@@ -70,7 +89,8 @@ struct Merge {
 
 void mergeOnlineInput(const NetFrameInput& host, const NetFrameInput& guest, FrameInput& out) {
     out.messages.clear();
-    Merge merge{out, uint32_t(JoystickState[0].present ? 1 : 0) | uint32_t(JoystickState[1].present ? 2 : 0)};
+    Merge merge{out, uint32_t(JoystickState[0].present ? 1 : 0) | uint32_t(JoystickState[1].present ? 2 : 0),
+                GameScreen == SCREEN_PLAY, Paused != 0};
     if (GameScreen == SCREEN_TITLE && FunctionKeyHeld[0]) out.messages.push_back({plat::WM_KEYUP, plat::VK_F1, 0});
     for (uint32_t i = 0; i < host.count && i < kNetMaxFrameMessages; ++i) merge.add(host.messages[i], 0);
     for (uint32_t i = 0; i < guest.count && i < kNetMaxFrameMessages; ++i) merge.add(guest.messages[i], 1);

@@ -16,13 +16,15 @@ namespace vx {
 //   key or Escape); player two's own keys are left out on both machines, so
 //   that each drives only its own player, with player one's keys;
 // - the guest's pad messages become joystick 2's; a pad plugged in or out on
-//   either machine gives WM_CREATE with both machines' pads;
+//   either machine gives WM_CREATE with both machines' pads, which keeps the
+//   other machine's pad record as it is;
 // - function keys, Escape, P, other keys, typed characters and a lost focus
-//   act as they would at one keyboard;
+//   act as they would at one keyboard; so while play is paused a key's
+//   repeat is left out, and only a fresh press resumes it;
 // - on the title F1 starts nothing: its key presses are left out, and one
 //   held from an earlier page is released first.
-// The mapping reads the bindings, the screen, F1 and the joysticks' presence
-// as they are when the frame starts.
+// The mapping reads the bindings, the screen, F1, the pause and the
+// joysticks' presence as they are when the frame starts.
 void mergeOnlineInput(const NetFrameInput& host, const NetFrameInput& guest, FrameInput& out);
 
 }  // namespace vx

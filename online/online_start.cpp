@@ -19,10 +19,14 @@ const T& field(const uint8_t* at, T& value) {
     return value;
 }
 
+// As the hiscore file's loader leaves them, so that the guest holds no table
+// its own file could not.
 bool validTable(const HiscoreTable& table) {
     for (const HiscoreEntry& e : table.entries)
-        if (!std::memchr(e.name, 0, sizeof e.name) || e.score < 0 || e.score > 0xFFFF) return false;
-    return true;
+        if (!std::memchr(e.name, 0, sizeof e.name) || !soundHiscoreName(reinterpret_cast<const uint8_t*>(e.name)) ||
+            e.score < 0 || e.score > 0xFFFF)
+            return false;
+    return descendingHiscores(table);
 }
 
 bool validPads(const JoystickRecord (&pads)[kMaxPlayers]) {

@@ -1,5 +1,7 @@
 #include "recordings/game_recorder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -35,22 +37,36 @@ void addFrame(Replay& replay, const FrameInput& input, bool first) {
     ++replay.frameCount;
 }
 
+// The bars draw a score's digits and a fixed 0 after them.
 void noteScore() {
     GameRecorderRecord& r = GameRecorder;
     if (!isGameScreen(GameScreen)) return;
     r.players = PlayerCount;
-    r.score = PlayerCount == 2 ? Score[0] + Score[1] : Score[0];
+    const int64_t score = PlayerCount == 2 ? int64_t(Score[0]) + Score[1] : Score[0];
+    r.score = int32_t(std::min<int64_t>(score * 10, INT32_MAX));
+}
+
+// Only a frame of the game counts: between frames an online session that
+// ends puts this machine's own tables back.
+void noteTables() {
+    GameRecorderRecord& r = GameRecorder;
+    r.fighters = fighterTable;
+    r.teams = teamTable;
+}
+
+bool tablesChanged() {
+    const GameRecorderRecord& r = GameRecorder;
+    return std::memcmp(&r.fighters, &fighterTable, sizeof r.fighters) != 0 ||
+           std::memcmp(&r.teams, &teamTable, sizeof r.teams) != 0;
 }
 
 void storeGame() {
     GameRecorderRecord& r = GameRecorder;
     r.recording = false;
-    const bool hiscore = std::memcmp(&r.fighters, &fighterTable, sizeof r.fighters) != 0 ||
-                         std::memcmp(&r.teams, &teamTable, sizeof r.teams) != 0;
     const std::vector<uint8_t> bytes = encodeReplay(r.game);
     r.game = Replay{};
     std::string reason;
-    if (!storeReplay(bytes, r.started, r.players, r.score, hiscore, reason).empty() || r.failureTold) return;
+    if (!storeReplay(bytes, r.started, r.players, r.score, r.hiscore, reason).empty() || r.failureTold) return;
     r.failureTold = true;
     std::fprintf(stderr, "vrillox: the recording of a game could not be written into %s/ (%s); the game goes on\n",
                  kReplayDirectory, reason.c_str());
@@ -72,6 +88,7 @@ const char* gameVersion() { return VRILLOX_VERSION; }
 void recorderBeforeFrame() {
     GameRecorderRecord& r = GameRecorder;
     if (r.wholeRun && !r.runStarted) startRun();
+    if (r.recording) noteTables();
     r.titleFrame = GameScreen == SCREEN_TITLE;
     // The title starts a game on F1 or F2; a game screen with no game
     // recorded was entered directly.
@@ -88,6 +105,7 @@ void recorderAfterFrame(const FrameInput& input) {
     if (r.recording) {
         addFrame(r.game, input, false);
         noteScore();
+        r.hiscore = r.hiscore || tablesChanged();
         if (r.titleFrame) storeGame();
     }
     if (!r.recording && r.startTaken && isGameScreen(GameScreen)) {
@@ -97,8 +115,7 @@ void recorderAfterFrame(const FrameInput& input) {
         r.game.firstFrame = r.frame;
         r.game.start.swap(r.start);
         addFrame(r.game, input, true);
-        r.fighters = fighterTable;
-        r.teams = teamTable;
+        r.hiscore = false;
         noteScore();
     }
     r.startTaken = false;

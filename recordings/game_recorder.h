@@ -23,9 +23,10 @@ struct GameRecorderRecord {
     bool titleFrame;              // this frame runs the title
     Replay game;
     plat::DateTime started;
-    int32_t players;              // of the game recorded, and its score so far
+    int32_t players;              // of the game recorded, and its score so far as its bars show it
     int32_t score;
-    HiscoreTable fighters, teams;  // as the game found them
+    HiscoreTable fighters, teams;  // as the frame under way found them
+    bool hiscore;                 // a frame of the game recorded changed a table
     bool failureTold;             // a failed write is told once a run
     bool wholeRun;                // the run is recorded too
     bool runStarted;

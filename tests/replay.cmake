@@ -3,11 +3,11 @@
 set(replayList ${CMAKE_CURRENT_SOURCE_DIR}/golden/replays.txt)
 # The games each run records: the headless calendar starts at 2000-01-01
 # 00:00:00 and pages take about 31 ms a frame, so F2 at frame 80 is second 2;
-# the score is the game's last (golden/NAME.json); the full game enters the
-# fighters' table.
-set(games_stage1_invasion 20000101-000000-1p-12.vrxreplay)
-set(games_stage2_maze 20000101-000000-1p-25.vrxreplay)
-set(games_stage3_final_battle 20000101-000000-1p-130.vrxreplay)
+# the score is the game's last (golden/NAME.json) as its bar shows it, with
+# the fixed 0 after its digits; the full game enters the fighters' table.
+set(games_stage1_invasion 20000101-000000-1p-120.vrxreplay)
+set(games_stage2_maze 20000101-000000-1p-250.vrxreplay)
+set(games_stage3_final_battle 20000101-000000-1p-1300.vrxreplay)
 set(games_two_player_split 20000101-000002-2p-0.vrxreplay)
 set(games_full_game 20000101-000000-1p-0-hiscore.vrxreplay)
 file(STRINGS ${replayList} replayLines REGEX "^[a-z0-9_]+ +\\|")

@@ -5,10 +5,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/game_status.h"
 #include "core/input_tables.h"
 #include "core/screen.h"
 #include "shell/reset.h"
 #include "frames/window_proc.h"
+#include "tests/online/test_support.h"
 
 namespace vx {
 namespace {
@@ -22,6 +24,8 @@ NetFrameInput frame(std::initializer_list<Message> messages) {
 }
 
 Message down(uintptr_t key, intptr_t lParam = 0) { return {plat::WM_KEYDOWN, key, lParam}; }
+// A held key's repeat, as the keyboard makes it.
+Message repeat(uintptr_t key) { return {plat::WM_KEYDOWN, key, intptr_t(1) << 30 | 1}; }
 Message up(uintptr_t key) { return {plat::WM_KEYUP, key, 0}; }
 
 std::vector<Message> merged(const NetFrameInput& host, const NetFrameInput& guest) {
@@ -125,9 +129,76 @@ TEST_F(OnlineInput, APadPluggedInOrOutTellsBothMachinesPads) {
     JoystickState[1].present = 0;
     const Message guestPad{plat::WM_CREATE, 1, 0};
     const Message hostGone{plat::WM_CREATE, 0, 0};
-    expectMessages(merged(frame({}), frame({guestPad})), {{plat::WM_CREATE, 3, 0}}, "guest's pad in");
-    expectMessages(merged(frame({hostGone}), frame({guestPad})), {{plat::WM_CREATE, 0, 0}, {plat::WM_CREATE, 2, 0}},
+    // Each keeps the other machine's pad as it is.
+    const uintptr_t keepHosts = 1u << kJoystickKeptShift, keepGuests = 2u << kJoystickKeptShift;
+    expectMessages(merged(frame({}), frame({guestPad})), {{plat::WM_CREATE, 3 | keepHosts, 0}}, "guest's pad in");
+    expectMessages(merged(frame({hostGone}), frame({guestPad})),
+                   {{plat::WM_CREATE, 0 | keepGuests, 0}, {plat::WM_CREATE, 2 | keepHosts, 0}},
                    "host's out, then guest's in, in one frame");
+}
+
+TEST_F(OnlineInput, APadMessageChangesOnlyItsSendersPad) {
+    struct Case {
+        const char* what;
+        NetFrameInput host, guest;
+        uint8_t present[2];
+        bool cleared[2];
+    };
+    const Message padIn{plat::WM_CREATE, 1, 0}, padOut{plat::WM_CREATE, 0, 0};
+    const Case cases[] = {
+        {"the guest's pad found again", frame({}), frame({padIn}), {1, 1}, {false, true}},
+        {"the host's pad found again", frame({padIn}), frame({}), {1, 1}, {true, false}},
+        {"the guest's pad pulled out", frame({}), frame({padOut}), {1, 0}, {false, false}},
+        {"the host's pad pulled out", frame({padOut}), frame({}), {0, 1}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        // Both pads are in, held to the left with fire down.
+        for (JoystickRecord& j : JoystickState) j = {2, 16, 1, 1, 0, 0, 0, 1, {0, 0}};
+        FrameInput out;
+        mergeOnlineInput(c.host, c.guest, out);
+        dispatchFrameInput(out);
+        for (int p = 0; p < 2; ++p) {
+            const JoystickRecord& j = JoystickState[p];
+            EXPECT_EQ(j.present, c.present[p]) << c.what << ", pad " << p;
+            EXPECT_EQ(j.x, c.cleared[p] ? 0 : 2) << c.what << ", pad " << p;
+            EXPECT_EQ(j.left, c.cleared[p] ? 0 : 1) << c.what << ", pad " << p;
+            EXPECT_EQ(j.fire, c.cleared[p] ? 0 : 1) << c.what << ", pad " << p;
+        }
+    }
+}
+
+// At one keyboard P stops the repeat of a key held before it; the other
+// machine's keyboard goes on repeating.
+TEST_F(OnlineInput, RepeatsOfAKeyHeldBeforeThePauseDoNotResumeIt) {
+    struct Case {
+        const char* what;
+        int32_t screen;
+        uint8_t paused;
+        NetFrameInput host, guest;
+        std::initializer_list<Message> want;
+    };
+    const Case cases[] = {
+        {"a repeat in a pause", SCREEN_PLAY, 1, frame({}), frame({repeat(plat::VK_LEFT)}), {}},
+        {"a fresh press resumes", SCREEN_PLAY, 1, frame({}), frame({down(plat::VK_LEFT)}),
+         {down(plat::VK_NUMPAD4)}},
+        {"repeats in play", SCREEN_PLAY, 0, frame({repeat(plat::VK_LEFT)}), frame({repeat(plat::VK_LEFT)}),
+         {repeat(plat::VK_LEFT), repeat(plat::VK_NUMPAD4)}},
+        {"the host's P, then the guest's repeat", SCREEN_PLAY, 0, frame({down(kPauseKey)}),
+         frame({repeat(plat::VK_LEFT)}), {down(kPauseKey)}},
+        {"the host's fresh press, then the guest's repeat", SCREEN_PLAY, 1, frame({down(plat::VK_UP)}),
+         frame({repeat(plat::VK_LEFT)}), {down(plat::VK_UP), repeat(plat::VK_NUMPAD4)}},
+        {"the host's lost focus, then the guest's repeat", SCREEN_PLAY, 0, frame({{plat::WM_KILLFOCUS, 0, 0}}),
+         frame({repeat(plat::VK_LEFT)}), {{plat::WM_KILLFOCUS, 0, 0}}},
+        {"the host's Escape leaves play", SCREEN_PLAY, 1, frame({down(plat::VK_ESCAPE), {plat::WM_KILLFOCUS, 0, 0}}),
+         frame({repeat(plat::VK_LEFT)}), {down(plat::VK_ESCAPE), {plat::WM_KILLFOCUS, 0, 0}, repeat(plat::VK_NUMPAD4)}},
+        {"a page holds no pause", SCREEN_OPTIONS, 1, frame({}), frame({repeat(plat::VK_SPACE)}),
+         {repeat(plat::VK_SPACE)}},
+    };
+    for (const Case& c : cases) {
+        GameScreen = c.screen;
+        Paused = c.paused;
+        expectMessages(merged(c.host, c.guest), c.want, c.what);
+    }
 }
 
 TEST_F(OnlineInput, TheWindowProcedureMovesOnlyTheSendersPlayer) {
@@ -146,6 +217,35 @@ TEST_F(OnlineInput, TheWindowProcedureMovesOnlyTheSendersPlayer) {
     EXPECT_EQ(JoystickState[1].left, 1);
     EXPECT_EQ(JoystickState[1].up, 1);
     EXPECT_EQ(JoystickState[0].left, 0);
+}
+
+class OnlineInputSession : public testing::SessionTest {};
+
+TEST_F(OnlineInputSession, APauseHoldsWhileTheOtherHoldsAKey) {
+    // The guest holds Left from frame 300, its keyboard repeating it; the
+    // host presses P at 400. Both pause, and stay paused. The scripts stay in
+    // frame order: the flights' keys end before frame 200.
+    testing::MachinePlan host = testing::flyer(true, 480), guest = testing::flyer(false, 480);
+    testing::pressKey(host.script, kPauseKey, 400, 405);
+    guest.script.push_back({300, testing::keyDown(plat::VK_LEFT)});
+    for (uint32_t f = 330; f < 480; f += 2) guest.script.push_back({f, repeat(plat::VK_LEFT)});
+    plat::headless::VirtualLine line;
+    line.toHost = line.toJoiner = plat::headless::VirtualWay{10, 0, 0, 0, false};
+    plat::headless::setVirtualNetwork(line);
+    testing::TwoMachines pair(host, guest);
+    ASSERT_TRUE(pair.start());
+    constexpr uint32_t kTurns = 40000;
+    pair.run(kTurns);
+    ASSERT_LT(pair.turns(), kTurns) << "the session did not end";
+    for (testing::Machine* m : {&pair.host(), &pair.guest()}) {
+        SCOPED_TRACE(m->plan().hosting ? "host" : "guest");
+        ASSERT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
+        ASSERT_EQ(m->status().frame, 480u);
+        pair.switchTo(*m);
+        EXPECT_EQ(GameScreen, SCREEN_PLAY);
+        EXPECT_EQ(Paused, 1);
+        pair.park();
+    }
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ TEST(OnlineStart, TakesTheHostsOptionsKeysTablesGeneratorAndPads) {
                   std::strcpy(fighterTable.entries[0].name, "Host");
                   fighterTable.entries[0].score = 65535;
                   teamTable.entries[9].score = 0;
+                  // As the file may hold them: the edges of the codes a name
+                  // takes, any bytes after its NUL, equal scores.
+                  std::strcpy(teamTable.entries[2].name, " ~\x7F");
+                  teamTable.entries[2].name[5] = char(0xFF);
+                  teamTable.entries[3].score = teamTable.entries[2].score;
                   JoystickState[0].present = 1;
                   JoystickState[1] = {31, 0, 1, 1, 0, 0, 1, 1, {0, 0}};
               }),
@@ -69,6 +74,12 @@ TEST(OnlineStart, RefusesValuesNoStartHasAndFieldsOutOfRange) {
          "the host's teamTable is out of range"},
         {[] { fighterTable.entries[5].score = 65536; }, "the host's fighterTable is out of range"},
         {[] { fighterTable.entries[5].score = -1; }, "the host's fighterTable is out of range"},
+        // What the hiscore file's loader refuses: scores that rise, a name
+        // code outside 32..127 before the NUL.
+        {[] { fighterTable.entries[4].score = 7001; }, "the host's fighterTable is out of range"},
+        {[] { teamTable.entries[9].score = 2001; }, "the host's teamTable is out of range"},
+        {[] { std::strcpy(teamTable.entries[0].name, "A\x1F"); }, "the host's teamTable is out of range"},
+        {[] { std::strcpy(fighterTable.entries[9].name, "\x80"); }, "the host's fighterTable is out of range"},
     };
     for (const Case& c : cases) EXPECT_EQ(problemOfHostStart(c.change), c.problem);
 }

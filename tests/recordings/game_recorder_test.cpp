@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,10 +56,12 @@ protected:
         plat::headless::reset();
         directStart = false;
     }
-    // Runs frames 0 .. frames - 1 with the scripted messages.
-    static void run(uint32_t frames, const std::vector<std::pair<uint32_t, Message>>& script) {
+    // Runs frames 0 .. frames - 1 with the scripted messages; a hook of the
+    // test's own calls beforeFrame too.
+    static void run(uint32_t frames, const std::vector<std::pair<uint32_t, Message>>& script,
+                    plat::headless::FrameHook hook = beforeFrame) {
         lastFrame = frames;
-        plat::headless::setBeforeFrameHook(beforeFrame);
+        plat::headless::setBeforeFrameHook(hook);
         for (const auto& [frame, message] : script) plat::headless::scriptMessage(frame, message);
         ASSERT_EQ(runProgram(), 0);
     }
@@ -172,6 +175,46 @@ TEST_F(GameRecorderTest, AGameThatEntersATableIsMarked) {
         EXPECT_STREQ((players == 1 ? fighterTable : teamTable).entries[0].name, "Z");
         const std::string name = "20000101-000000-" + std::to_string(players) + "p-0-hiscore.vrxreplay";
         EXPECT_EQ(stored(), std::vector<std::string>{name});
+    }
+}
+
+TEST_F(GameRecorderTest, TablesPutBackBetweenFramesDoNotMarkTheGame) {
+    // An online game cut short gives the guest its own tables back between
+    // two frames, and a reset: no frame of the game entered a name.
+    directStart = true;
+    run(20, {}, [](uint32_t frame) {
+        beforeFrame(frame);
+        if (frame == 8) {
+            std::strcpy(fighterTable.entries[0].name, "Own");
+            teamTable.entries[9].score = 5;
+            GameScreen = SCREEN_RESET;
+        }
+    });
+    EXPECT_EQ(stored(), std::vector<std::string>{"20000101-000000-1p-0.vrxreplay"});
+}
+
+TEST_F(GameRecorderTest, AGameIsNamedWithTheScoreItsBarsShowed) {
+    // The bar draws six digits of the score and a fixed 0 after them: 9 shows
+    // as 0000090; two players' name holds the sum, 9 and 4 shown as 130.
+    struct Case {
+        int32_t players;
+        const char* name;
+    };
+    for (const Case& c : {Case{1, "20000101-000000-1p-90.vrxreplay"}, Case{2, "20000101-000000-2p-130.vrxreplay"}}) {
+        clear();
+        fs::remove_all("replays");
+        directStart = true;
+        static int32_t gamePlayers;
+        gamePlayers = c.players;
+        run(20, {{10, kEscape}}, [](uint32_t frame) {
+            beforeFrame(frame);
+            if (frame == 0) PlayerCount = gamePlayers;
+            if (frame == 8) {
+                Score[0] = 9;
+                Score[1] = gamePlayers == 2 ? 4 : 0;
+            }
+        });
+        EXPECT_EQ(stored(), std::vector<std::string>{c.name});
     }
 }
 
