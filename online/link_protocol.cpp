@@ -140,6 +140,7 @@ void sendInput(bool reliable) {
     StateHash hash{};
     const bool hasHash = hashToSend(hash);
     buildInputPacket(s.exchange, s.packet.input, hasHash, hash.frame, hash.hash);
+    for (; s.stampedTo < s.exchange.ownCount; ++s.stampedTo) s.ownSentMs[s.stampedTo % kExchangeFrames] = onlineNow();
     sendPacket(reliable);
 }
 
@@ -216,9 +217,8 @@ void startCountingTraffic() {
 void noteLinkTraffic() {
     OnlineSession& s = session();
     if (!s.link) return;
-    const plat::NetStats n = plat::netStats(s.link);
-    s.status.stats.roundTripMs = n.roundTripMs;
     if (!s.countingTraffic) return;
+    const plat::NetStats n = plat::netStats(s.link);
     s.status.stats.bytesSent = n.bytesSent - s.sentAtStart;
     s.status.stats.bytesReceived = n.bytesReceived - s.receivedAtStart;
     s.status.stats.trafficMs = onlineNow() - s.trafficSinceMs;

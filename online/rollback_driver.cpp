@@ -35,6 +35,17 @@ void frameMessages(uint32_t frame, FrameInput& out) {
     else mergeOnlineInput(peer, own, out);
 }
 
+// The newest own frame the other now holds went out one round trip ago, and
+// the other's wait for its next packet: the figure shown is smoothed as a
+// link's round trip is.
+void noteRoundTrip(uint32_t frame) {
+    OnlineSession& s = session();
+    if (frame >= s.stampedTo || s.stampedTo - frame > kExchangeFrames) return;
+    const uint32_t sample = onlineNow() - s.ownSentMs[frame % kExchangeFrames];
+    uint32_t& rtt = s.status.stats.roundTripMs;
+    rtt = rtt ? uint32_t(int64_t(rtt) + (int64_t(sample) - int64_t(rtt)) / 8) : sample;
+}
+
 void beginEnding(uint32_t endFrame, bool quits) {
     OnlineSession& s = session();
     s.endFrame = endFrame;
@@ -198,6 +209,7 @@ void endingTurn() {
 void beginPlaying() {
     OnlineSession& s = session();
     startExchange(s.exchange, s.options.inputDelay, s.status.peerInputDelay);
+    s.stampedTo = 0;
     resetRollbackFrames();
     s.pending.clear();
     // Each machine's pad is its joystick 1; the first frame of its own input
@@ -221,6 +233,7 @@ void takeInput(const InputPacket& input) {
     const Accepted a = acceptInputPacket(s.exchange, input, s.status.frame);
     if (!a.valid) return;
     if (s.exchange.peerCount > before || s.exchange.peerHolds > heldBefore) s.progressMs = onlineNow();
+    if (s.exchange.peerHolds > heldBefore) noteRoundTrip(s.exchange.peerHolds - 1);
     if (!s.countingTraffic && s.exchange.peerCount > 0) startCountingTraffic();
     s.lead16 += (a.leadSample * 8 - s.lead16) / 8;
     // The prediction was "nothing new": any message in a frame already run

@@ -53,6 +53,10 @@ struct OnlineSession {
     std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
     OnlineRecording recording;
     std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at confirmed ones
+    // When each own frame first went out, by frame % kExchangeFrames, for the
+    // round trip its acknowledgement measures; frames before stampedTo have one.
+    uint32_t ownSentMs[kExchangeFrames] = {};
+    uint32_t stampedTo = 0;
     bool linkTextSet = false;   // the platform holds lines of this session's link, from linkTextMs
     uint32_t linkTextMs = 0;
     Packet packet{};            // decoding and encoding room
