@@ -25,7 +25,7 @@ namespace {
 // play when the connection went must not dismiss what the player has not read.
 constexpr uint32_t kNoticeDeafMs = 500;
 // Characters of the host's name that the title's line holds.
-constexpr size_t kTitleHostRoom = 24;
+constexpr size_t kTitleHostRoom = 20;
 
 OnlineWindow& side = onlineWindow;
 
