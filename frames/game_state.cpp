@@ -96,6 +96,8 @@ constexpr NotState kNotState[] = {
     {"onlineSession", "the online session: the link, both machines' input, the recording; it conducts the frames"},
     {"rollbackFrames", "snapshots and input of the recent frames of an online game, kept to run them again"},
     {"onlineWindow", "what the pages of online play show, and the frame hash log: drawn around the game, never in it"},
+    {"titleOnlineLine", "online, the words this machine's title shows of the other machine: drawn, never read back, "
+                        "and each machine's own"},
     {"LastFrameInput", "what came in before the last frame: input, which no frame reads back"},
     {"hiscoreFile", "what the load found on the disk, which no snapshot rolls back; it only decides how a save "
                     "treats the file there"},

@@ -10,6 +10,7 @@
 #include "display/picture_hash.h"
 #include "platform/platform.h"
 #include "screens/online_pages.h"
+#include "screens/title_page.h"
 #include "frames/frame_loop.h"
 #include "recordings/game_recorder.h"
 #include "frames/game_state.h"
@@ -23,6 +24,8 @@ namespace {
 // A notice takes no key in its first half second: a key held or hammered in
 // play when the connection went must not dismiss what the player has not read.
 constexpr uint32_t kNoticeDeafMs = 500;
+// Characters of the host's name that the title's line holds.
+constexpr size_t kTitleHostRoom = 20;
 
 OnlineWindow& side = onlineWindow;
 
@@ -166,7 +169,7 @@ void onPage(const OnlineStatus& status) {
     }
     showPage(status);
     if (endsProgram(status.phase)) {
-        plat::messageBox(failureText(status).c_str(), "Online game");
+        plat::messageBox(failureText(status).c_str(), kOnlineCaption);
         QuitProgram(1);
     }
 }
@@ -190,7 +193,10 @@ void onPageMessage(const plat::Message& m) {
         break;
     case OnlinePhase::Lost:
     case OnlinePhase::Desync:
-        if (plat::timeMs() - side.phaseShownMs >= kNoticeDeafMs) endOnlineNotice();
+        if (plat::timeMs() - side.phaseShownMs >= kNoticeDeafMs) {
+            endOnlineNotice();
+            titleOnlineLine[0] = 0;
+        }
         break;
     default: break;
     }
@@ -200,7 +206,7 @@ void onPageMessage(const plat::Message& m) {
 
 OnlineWindow onlineWindow;
 
-bool startOnlineWindow(const OnlineStart& start) {
+bool startOnlineWindow(const OnlineStart& start, std::string& failure) {
     resetOnlineWindowState();
     side.pageMark = plat::timeMs();
     std::snprintf(side.host, sizeof side.host, "%s", start.host ? start.host : "");
@@ -213,7 +219,7 @@ bool startOnlineWindow(const OnlineStart& start) {
     if (start.frameHashes) {
         side.hashLog.file = std::fopen(start.frameHashes, "w");
         if (!side.hashLog.file) {
-            std::fprintf(stderr, "vrillox: cannot write %s\n", start.frameHashes);
+            failure = std::string("Cannot write ") + start.frameHashes + ".";
             return false;
         }
         options.picture = pictureOfRerun;
@@ -221,21 +227,22 @@ bool startOnlineWindow(const OnlineStart& start) {
     }
     if (start.hosting) {
         if (!hostOnline(start.port, options)) {
-            const std::string text = "Cannot host on UDP port " + std::to_string(start.port) +
-                                     ": it is in use by another program or not allowed here.";
-            plat::messageBox(text.c_str(), "Online game");
+            failure = "Cannot host on UDP port " + std::to_string(start.port) +
+                      ": it is in use by another program or not allowed here.";
             return false;
         }
         side.addressCount = plat::netLocalAddresses(side.addresses, kAddressesShown);
+        std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Online: host, the guest has joined");
         std::printf("vrillox: waiting for the other player on UDP port %u\n", unsigned(onlineStatus().port));
         std::fflush(stdout);
         return true;
     }
     if (!joinOnline(start.host, start.port, options)) {
-        const std::string text = std::string("Cannot join ") + side.host + ": no machine of that name is known.";
-        plat::messageBox(text.c_str(), "Online game");
+        failure = std::string("Cannot join ") + side.host + ": no machine of that name is known.";
         return false;
     }
+    std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Online: guest of %s",
+                  fittedLine(joinTarget(side.host, start.port).c_str(), kTitleHostRoom).c_str());
     return true;
 }
 

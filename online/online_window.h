@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "online/online_session.h"
@@ -52,10 +53,13 @@ struct OnlineWindow {
 };
 extern OnlineWindow onlineWindow;
 
-// Starts hosting or joining, after the display is up. False, with the
-// reason on stderr and in a box, when it cannot start: the program then ends
-// with exit code 1.
-bool startOnlineWindow(const OnlineStart& start);
+// The caption of the boxes of failures that end an online game.
+constexpr const char* kOnlineCaption = "Online game";
+
+// Starts hosting or joining, and puts whom this machine plays with on the
+// title. False, with the reason for the player in `failure`, when it cannot
+// start: the program then shows it and ends with exit code 1.
+bool startOnlineWindow(const OnlineStart& start, std::string& failure);
 
 // Closes the hash log and forgets the pages' values.
 void resetOnlineWindowState();

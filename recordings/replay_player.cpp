@@ -15,7 +15,6 @@ namespace vx {
 
 namespace {
 
-constexpr const char* kCaption = "Replay";
 // Tab held: frames run unshown before each one shown.
 constexpr uint32_t kFastHidden = 3;
 
@@ -78,7 +77,7 @@ int playReplay(const Replay& replay) {
                             : std::string("its size does not fit this game");
     if (!wrong.empty()) {
         wrong = "The recording does not start from a game this program plays: " + wrong + ".";
-        plat::messageBox(wrong.c_str(), kCaption);
+        plat::messageBox(wrong.c_str(), kReplayCaption);
         plat::destroyWindow();
         return 1;
     }
@@ -126,16 +125,6 @@ int playReplay(const Replay& replay) {
     frameOutputs.mode = OutputMode::Live;
     plat::destroyWindow();
     return exitCode;
-}
-
-int watchReplay(const char* path) {
-    Replay replay;
-    std::string problem;
-    if (!loadReplay(path, replay, problem)) {
-        plat::messageBox(problem.c_str(), kCaption);
-        return 1;
-    }
-    return playReplay(replay);
 }
 
 }  // namespace vx

@@ -16,8 +16,7 @@ bool loadReplay(const char* path, Replay& out, std::string& problem);
 // picture shown; Escape or closing the window ends it. No hiscore and no
 // recording is written meanwhile. Answers the exit code.
 int playReplay(const Replay& replay);
-// vrillox --replay FILE: plays the file, or says in a box why it cannot
-// (exit code 1).
-int watchReplay(const char* path);
+// The caption of the boxes that say why a recording cannot be played.
+constexpr const char* kReplayCaption = "Replay";
 
 }  // namespace vx

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/platform.h"
 #include "screens/page_text.h"
 
 namespace vx {
@@ -10,26 +12,33 @@ namespace vx {
 namespace {
 
 constexpr int32_t kLeft = 60;
-// Characters of a line that the page holds right of kLeft; a longer name
-// (a host name may have 255) is cut and ends in "...".
+// Characters of a line that the page holds right of kLeft.
 constexpr size_t kLineRoom = 50;
 
 void fittedText(int32_t x, int32_t y, const char* text, bool white) {
-    char line[kLineRoom + 1];
-    const size_t n = std::strlen(text);
-    if (n <= kLineRoom) {
-        std::memcpy(line, text, n + 1);
-    } else {
-        std::memcpy(line, text, kLineRoom - 3);
-        std::memcpy(line + kLineRoom - 3, "...", 4);
-    }
+    const std::string line = fittedLine(text, kLineRoom);
     if (white)
-        highlightText(x, y, line, int32_t(std::strlen(line)));
+        highlightText(x, y, line.c_str(), int32_t(line.size()));
     else
-        pageText(x, y, line);
+        pageText(x, y, line.c_str());
 }
 
 }  // namespace
+
+std::string fittedLine(const char* text, size_t room) {
+    const size_t n = std::strlen(text);
+    if (n <= room) return text;
+    return std::string(text, room - 3) + "...";
+}
+
+std::string joinTarget(const char* host, uint16_t port) {
+    std::string target = host;
+    if (port != plat::kNetDefaultPort) {
+        target += ':';
+        target += std::to_string(port);
+    }
+    return target;
+}
 
 void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port) {
     beginPage(true);
@@ -49,7 +58,9 @@ void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port) 
         std::snprintf(line, sizeof line, "Port %u", unsigned(port));
         fittedText(kLeft + 40, 215, line, true);
     }
-    pageText(kLeft, 345, "The other player starts: vrillox --join ADDRESS");
+    // Without the port, the other player's game would ask the default one.
+    const std::string command = "The other player starts: vrillox --join " + joinTarget("ADDRESS", port);
+    pageText(kLeft, 345, command.c_str());
     pageText(kLeft, 370, "Across the internet, a router in between must");
     pageText(kLeft, 390, "forward this UDP port to this machine.");
     pageText(190, 440, "ESCAPE to give up...");

@@ -3,9 +3,18 @@
 // They draw over the page backdrop and run no rule of the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vx {
+
+// The text cut to `room` characters, ending in "..." when it was longer (a
+// host name may have 255).
+std::string fittedLine(const char* text, size_t room);
+// What --join takes to reach host on port: HOST, or HOST:PORT when the port
+// is not the default one.
+std::string joinTarget(const char* host, uint16_t port);
 
 // This machine's IPv4 addresses (count of them; none is said so) and the port
 // the other player joins.

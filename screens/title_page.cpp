@@ -16,6 +16,7 @@
 namespace vx {
 
 int32_t titleCycle = 0;
+char titleOnlineLine[64] = {};
 
 namespace {
 
@@ -122,12 +123,14 @@ void titlePageFrame() {
         for (const LegendLine& l : kLegend) pageText(140, l.y, l.text);
         pageText(140, 310, "Bonuslife every 25000 points!");
     }
-    for (int32_t i = 0; i < 6; ++i) pageText(180, 350 + 20 * i, kMenu[i]);
+    pageText(180, 350, titleOnlineLine[0] ? titleOnlineLine : kMenu[0]);
+    for (int32_t i = 1; i < 6; ++i) pageText(180, 350 + 20 * i, kMenu[i]);
     endPage();
 }
 
 void resetTitlePage() {
     titleCycle = 0;
+    titleOnlineLine[0] = 0;
 }
 
 }  // namespace vx

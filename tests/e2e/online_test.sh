@@ -4,7 +4,9 @@
 # then a host and a joiner that show the host's hiscore tables, start a
 # two-player game with F2 (F1 starts nothing), fly and fire, and end both
 # programs with F6 on one. Both write the hash of the picture of every frame
-# both ran with both machines' input: the two lists must agree frame by frame.
+# both ran with both machines' input: the two lists must agree frame by frame,
+# but for the title's pictures, where each names the other machine in place
+# of F1.
 # Then another version on the other side, named on both; a guest that
 # vanishes: "Connection lost" on the host, a key, and a local game there; a
 # headless guest whose game is set apart on purpose: both say "desync", and
@@ -53,6 +55,11 @@ host_fighters_shown() {
         within "$1" 190 $((128 + 20 * row)) 130 20 $TEXT 40 || return 1
     done
 }
+
+# The title's line that names the other machine, in place of "F1: Start one
+# Player game", reaches further right than that line does.
+online_line_shown() { within "$1" 435 350 40 16 $TEXT 15; }
+local_line_shown() { within "$1" 435 350 40 16 $TEXT 0 0; }
 
 # ------------------------------------------------------------- helpers
 # launch NAME DISPLAY ARGS...: the game in $E2E_WORK/NAME on that display,
@@ -165,8 +172,10 @@ on "$DB" hold F1 0.3
 sleep 1
 DISPLAY=$DA grab host-after-f1
 title_shown "$SHOT" || fail "session: F1 on the host left the title"
+online_line_shown "$SHOT" || fail "session: the host's title does not name the guest in place of F1"
 DISPLAY=$DB grab guest-after-f1
 title_shown "$SHOT" || fail "session: F1 on the guest left the title"
+online_line_shown "$SHOT" || fail "session: the guest's title does not name the host in place of F1"
 
 # F2 from the guest starts the two-player game on both.
 on "$DB" hold F2 0.3
@@ -206,13 +215,19 @@ ended guest 10
 ended host 10
 [[ $RC == 0 ]] || fail "session: F6 on the guest ended the host with exit code $RC, expected 0"
 
-# The pictures of every frame both had, compared.
+# The pictures of every frame both had, compared, and the screens after
+# them; a frame that begins on the title (the frame before left screen 11)
+# draws each machine's own words of the other, so there only the screens.
 a=$E2E_WORK/host/hashes.txt
 b=$E2E_WORK/guest/hashes.txt
 if [[ -s $a && -s $b ]]; then
     common=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | wc -l)
-    differ=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | awk '$2 != $4 || $3 != $5' | wc -l)
-    first=$(join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | awk '$2 != $4 || $3 != $5' | sort -n | head -1)
+    apart() {
+        join <(sort -k1,1 "$a") <(sort -k1,1 "$b") | sort -n -k1,1 |
+            awk '$3 != $5 || (began != 11 && $2 != $4) { print } { began = $3 }'
+    }
+    differ=$(apart | wc -l)
+    first=$(apart | head -1)
     played=$(awk '$3 == 1' "$a" | wc -l)
     echo "frames both had: $common, of them in play: $played, pictures that differ: $differ"
     ((differ == 0)) || fail "the two machines drew different pictures, first at: $first"
@@ -346,6 +361,7 @@ grep -q "Connection lost" "$E2E_WORK/left/err" && fail "lost: the notice went to
 sleep 0.6
 on "$DA" hold space 0.1
 DISPLAY=$DA wait_for lost-local-title 5 title_shown || fail "lost: a key did not bring the host back to a title"
+local_line_shown "$SHOT" || fail "lost: the host's own title does not offer F1 again"
 # The game cut short is recorded as the title comes.
 ls "$E2E_WORK/left"/replays/*-2p-*.vrxreplay >/dev/null 2>&1 || fail "lost: the host wrote no recording of the game"
 # The game is the local one again: F1 starts a game for one player.

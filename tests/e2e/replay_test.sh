@@ -2,7 +2,8 @@
 # A game played in the real window with xdotool is recorded into replays/;
 # vrillox-headless --replay plays the file to the picture the window showed
 # last, and vrillox --replay shows it in the window again: at its speed,
-# four times as fast with Tab held, until Escape or its end, writing nothing.
+# four times as fast with Tab held, until Escape or its end, writing nothing
+# but the pictures F12 saves.
 # Usage: replay_test.sh VRILLOX VRILLOX_HEADLESS CLOSE_WINDOW KEEP_DIR
 set -uo pipefail
 game=$1
@@ -101,9 +102,12 @@ fast=$((SECONDS - watch_began))
 ((fast * 2 <= played)) || fail "with Tab held the replay took $fast s of a game of $played s"
 echo "watched with Tab held in $fast s"
 
-# Escape ends it at once.
+# F12 saves the picture watched, as everywhere; Escape ends it at once.
 start_replay "$recording"
 wait_for watch-intro 10 intro_shown || fail "the replay does not start with the stage intro"
+xdotool key F12
+sleep 0.5
+[[ -s $shot ]] || fail "F12 while watching saved no $shot"
 hold Escape 0.1
 wait_game_end 5
 [[ $E2E_GAME_RC == 0 ]] || fail "Escape: exit code $E2E_GAME_RC (running means it went on), expected 0"

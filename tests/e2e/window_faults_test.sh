@@ -2,7 +2,8 @@
 # Faults of the real game under Xvfb, which runs no window manager: a sound
 # driver that cannot be opened gives a silent game and one line on stderr; a
 # hiscore save that fails shows a box that takes the keyboard; closing the
-# window in the middle of play ends the program with exit code 0.
+# window in the middle of play ends the program with exit code 0; a failure
+# before the game runs opens the window for its box.
 # Usage: window_faults_test.sh VRILLOX CLOSE_WINDOW KEEP_DIR [SCREEN_SIZE]
 set -uo pipefail
 game=$1
@@ -116,3 +117,46 @@ wait_for close-play 10 play_shown || fail "close case: the game did not reach pl
 wait_game_end 10
 [[ $E2E_GAME_RC == 0 ]] || fail "window closed during play: exit code $E2E_GAME_RC, expected 0"
 [[ ! -e Hiscore.vrx ]] || fail "closing during play wrote a hiscore file"
+
+# Failures before the game can run: a port in use, a name that does not
+# resolve, a file that is no recording. Started from the desktop's menu, the
+# player reads no stderr: the window opens for the box, which says what stderr
+# says; Return closes it and the program ends with exit code 1.
+mkdir -p "$E2E_WORK/early" && cd "$E2E_WORK/early"
+python3 -c 'import socket, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1], flush=True)
+time.sleep(60)' >busy.port &
+E2E_EXTRA_PIDS+=($!)
+for _ in $(seq 50); do
+    [[ -s busy.port ]] && break
+    sleep 0.1
+done
+busy=$(cat busy.port)
+echo "this is not a recording" >garbage.vrxreplay
+while IFS='|' read -r name args says; do
+    : >"$E2E_WORK/game.err"
+    # shellcheck disable=SC2086 # the arguments are words of their own
+    "$game" $args </dev/null 2>>"$E2E_WORK/game.err" &
+    E2E_GAME_PID=$!
+    E2E_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name '^DDX$' 2>/dev/null | head -1)
+    if [[ -z $E2E_WINDOW ]]; then
+        fail "$name: no window, so no box"
+    else
+        wait_for "$name-box" 5 box_shown || fail "$name: no box in the window"
+        xdotool key Return
+    fi
+    wait_game_end 10
+    [[ $E2E_GAME_RC == 1 ]] || fail "$name: exit code $E2E_GAME_RC, expected 1"
+    if [[ $E2E_GAME_RC == running ]]; then
+        kill "$E2E_GAME_PID"
+        wait "$E2E_GAME_PID"
+        E2E_GAME_PID=
+    fi
+    grep -qxF "$says" "$E2E_WORK/game.err" || fail "$name: stderr holds \"$(cat "$E2E_WORK/game.err")\", expected \"$says\""
+done <<CASES
+busy|--host $busy|Online game: Cannot host on UDP port $busy: it is in use by another program or not allowed here.
+unknown|--join no-such-machine.invalid|Online game: Cannot join no-such-machine.invalid: no machine of that name is known.
+garbage|--replay garbage.vrxreplay|Replay: garbage.vrxreplay: not a Vrillox replay
+CASES

@@ -13,6 +13,7 @@
 #include "online/online_session.h"
 #include "online/session_record.h"
 #include "frames/window_proc.h"
+#include "screens/title_page.h"
 #include "tests/display/test_support.h"
 
 namespace vx {
@@ -60,10 +61,11 @@ protected:
         onlineSession.status.phase = phase;
         std::snprintf(onlineSession.status.message, sizeof onlineSession.status.message, "%s", message);
     }
+    std::string failure;
 };
 
 TEST_F(OnlineWindowTest, TheWaitingPageShowsThePortAndLeavesTheGameAsItWas) {
-    ASSERT_TRUE(startOnlineWindow(hosting()));
+    ASSERT_TRUE(startOnlineWindow(hosting(), failure));
     ASSERT_EQ(onlineStatus().phase, OnlinePhase::Waiting);
     EXPECT_NE(onlineStatus().port, 0);
     std::vector<uint8_t> before, after;
@@ -83,7 +85,7 @@ TEST_F(OnlineWindowTest, TheWaitingPageShowsThePortAndLeavesTheGameAsItWas) {
 }
 
 TEST_F(OnlineWindowTest, EscapeOnTheWaitingPageGivesUpAndEndsWithZero) {
-    ASSERT_TRUE(startOnlineWindow(hosting()));
+    ASSERT_TRUE(startOnlineWindow(hosting(), failure));
     onlineTurn();
     onlineMessage(keyDown('A'));
     onlineMessage(keyDown(plat::VK_ESCAPE, true));
@@ -95,7 +97,7 @@ TEST_F(OnlineWindowTest, EscapeOnTheWaitingPageGivesUpAndEndsWithZero) {
 }
 
 TEST_F(OnlineWindowTest, EscapeWhileConnectingGivesUpToo) {
-    ASSERT_TRUE(startOnlineWindow(joining()));
+    ASSERT_TRUE(startOnlineWindow(joining(), failure));
     onlineTurn();
     EXPECT_GT(presentedInk(98, 213, 300, 235).white, 30) << "the host and port in white";
     onlineMessage(keyDown(plat::VK_ESCAPE));
@@ -125,7 +127,7 @@ TEST_F(OnlineWindowTest, AFailureBeforeTheGameShowsItsNoticeThenABoxAndEndsWithO
         resetAllState();
         ASSERT_TRUE(InitDisplay(WindowProc));
         SelectDrawTarget(1);
-        ASSERT_TRUE(startOnlineWindow(joining()));
+        ASSERT_TRUE(startOnlineWindow(joining(), failure));
         enter(f.phase, f.message);
         std::snprintf(onlineSession.status.ourVersion, sizeof onlineSession.status.ourVersion, "1.0.0");
         std::snprintf(onlineSession.status.peerVersion, sizeof onlineSession.status.peerVersion, "0.9.1");
@@ -147,7 +149,7 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
         resetAllState();
         ASSERT_TRUE(InitDisplay(WindowProc));
         SelectDrawTarget(1);
-        ASSERT_TRUE(startOnlineWindow(joining()));
+        ASSERT_TRUE(startOnlineWindow(joining(), failure));
         enter(phase, phase == OnlinePhase::Lost ? "connection lost"
                                                  : "the two machines' games went apart at frame 4096 (desync); "
                                                    "the session is kept in replays/desync-20000101-000000-guest.vrxreplay");
@@ -178,6 +180,64 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
         EXPECT_EQ(onlineStatus().phase, OnlinePhase::Off) << "back to the local game";
         EXPECT_FALSE(programQuitting());
         EXPECT_TRUE(plat::headless::messageBoxes().empty());
+    }
+}
+
+// Whom this machine plays with, in the title's F1 line; the port only when
+// the guest joined another than the default.
+TEST_F(OnlineWindowTest, TheTitleNamesTheOtherMachineOnline) {
+    struct Case {
+        OnlineStart start;
+        const char* line;
+    };
+    const Case cases[] = {
+        {hosting(), "Online: host, the guest has joined"},
+        {joining(), "Online: guest of 127.0.0.1:9"},
+        {{false, "127.0.0.1", plat::kNetDefaultPort, -1, nullptr}, "Online: guest of 127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        resetAllState();
+        ASSERT_TRUE(startOnlineWindow(c.start, failure));
+        EXPECT_STREQ(titleOnlineLine, c.line);
+        leaveOnline();
+    }
+}
+
+TEST_F(OnlineWindowTest, AfterTheNoticeTheLocalTitleOffersF1Again) {
+    ASSERT_TRUE(startOnlineWindow(joining(), failure));
+    enter(OnlinePhase::Lost, "connection lost");
+    onlineTurn();
+    plat::headless::advanceClock(kLostAfterMs);
+    onlineMessage(keyDown(plat::VK_SPACE));
+    ASSERT_EQ(onlineStatus().phase, OnlinePhase::Off);
+    EXPECT_STREQ(titleOnlineLine, "");
+}
+
+// What cannot start is said to the caller, which shows it once the window is
+// up: nothing is shown yet.
+TEST_F(OnlineWindowTest, AStartThatFailsGivesItsReasonAndShowsNothing) {
+    const OnlineStart taken = hosting();
+    ASSERT_TRUE(startOnlineWindow(taken, failure));
+    const uint16_t port = onlineStatus().port;
+    const std::string hashes = ::testing::TempDir() + "no-such-folder/hashes.txt";
+    struct Case {
+        OnlineStart start;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{true, nullptr, port, -1, nullptr},
+         "Cannot host on UDP port " + std::to_string(port) + ": it is in use by another program or not allowed here."},
+        {{false, "127.0.0.1", 9, -1, hashes.c_str()}, "Cannot write " + hashes + "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        failure.clear();
+        // The first host keeps the port: its link stays open while the second tries.
+        EXPECT_FALSE(startOnlineWindow(c.start, failure));
+        EXPECT_EQ(failure, c.says);
+        EXPECT_TRUE(plat::headless::messageBoxes().empty());
+        EXPECT_FALSE(programQuitting());
     }
 }
 

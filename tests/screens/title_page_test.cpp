@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "screens/title_page.h"
 #include "frames/frame_loop.h"
+#include "frames/game_state.h"
 #include "tests/screens/test_support.h"
 #include "tests/view/test_support.h"
 
@@ -143,6 +144,50 @@ TEST_F(TitlePageTest, ExactTextsThroughTheCycle) {
         expected.insert(expected.end(), menu.begin(), menu.end());
         testing::expectTextPass(expected);
     }
+}
+
+// Online the F1 line, which starts nothing there, names the other machine;
+// the rest of the page is the local one, and the game the frame leaves is
+// the very game it leaves without the line.
+TEST_F(TitlePageTest, OnlineTheF1LineNamesTheOtherMachineAndTheGameStaysTheSame) {
+    const std::vector<PageLine> restOfMenu = {
+        {180, 370, "F2: Start two Player game"}, {180, 390, "F3: Display options"},
+        {180, 410, "F4: Redefine Keys"},         {180, 430, "F5: About Vrillox"},
+        {180, 450, "F6: Quit Vrillox"},
+    };
+    const std::vector<PageLine> legend = {
+        {140, 100, ": Destroy the Vrillox!"},   {140, 130, ": Don't touch me!"},
+        {140, 160, ": Don't touch me!"},        {140, 190, ": Don't touch me!"},
+        {140, 220, ": Creates new Vrillox, if two meet."}, {140, 250, ": Don't touch me!"},
+        {140, 280, ": Bonuslife, catch me if you can!"},  {140, 310, "Bonuslife every 25000 points!"},
+    };
+    // A wave in flight and the cycle on its way, so the frame moves and draws.
+    seedRandom(5);
+    titlePageFrame();
+    titleCycle = 120;
+    std::vector<uint8_t> start, local, online;
+    saveGameState(start);
+    for (const char* line : {"", "Online: guest of 192.168.1.5:4000"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(restoreGameState(start.data(), start.size()));
+        std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "%s", line);
+        testing::clearPage();
+        titlePageFrame();
+        saveGameState(line[0] ? online : local);
+        std::vector<PageLine> expected = legend;
+        expected.insert(expected.end(), restOfMenu.begin(), restOfMenu.end());
+        expected.push_back({180, 350, line[0] ? line : "F1: Start one Player game"});
+        testing::expectTextPass(expected);
+    }
+    EXPECT_EQ(firstStateDifference(local.data(), local.size(), online.data(), online.size()), "");
+    EXPECT_NE(firstStateDifference(start.data(), start.size(), local.data(), local.size()), "")
+        << "the frame should have moved the game on";
+}
+
+TEST_F(TitlePageTest, TheResetForgetsTheOnlineLine) {
+    std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Online: host, the guest has joined");
+    resetAllState();
+    EXPECT_STREQ(titleOnlineLine, "");
 }
 
 TEST_F(TitlePageTest, LongNameIsDrawnInFull) {

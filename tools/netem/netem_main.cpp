@@ -34,6 +34,31 @@ namespace {
 constexpr const char* kUsage =
     "usage: vrillox-netem --listen [ADDR:]PORT --forward HOST:PORT [--delay MS] [--jitter MS]\n"
     "                     [--loss PERCENT] [--seed N] [--scale F] [--seconds N] [--idle N]\n";
+constexpr const char* kOptions =
+    "\n"
+    "A UDP relay for testing online play over a bad network: what the first client\n"
+    "sends to the listening port goes on to the forward address, and the answers\n"
+    "come back, each direction delayed, jittered and thinned on its own (so\n"
+    "--delay 50 makes a round trip of 100 ms).\n"
+    "\n"
+    "  --listen [ADDR:]PORT  where the client sends (default address 127.0.0.1;\n"
+    "                        port 0: any free one, printed on the first line)\n"
+    "  --forward HOST:PORT   where its datagrams go\n"
+    "  --delay MS            each datagram leaves MS after it came (default 0)\n"
+    "  --jitter MS           give or take up to MS, uniform, never before it came,\n"
+    "                        so jitter reorders (default 0)\n"
+    "  --loss PERCENT        share of datagrams dropped, to a hundredth of a\n"
+    "                        percent (default 0)\n"
+    "  --seed N              the fate of the n-th datagram of each direction\n"
+    "                        follows from N alone (default 1)\n"
+    "  --scale F             divides delay and jitter, for runs whose both ends\n"
+    "                        play F times faster (default 1)\n"
+    "  --seconds N           stops after N seconds (default 600)\n"
+    "  --idle N              stops after N seconds with no datagram (default 10)\n"
+    "  --help                shows this text and exits\n"
+    "\n"
+    "At the end it prints, per direction, the datagrams received, relayed, dropped\n"
+    "and those it had no room for.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -119,6 +144,7 @@ Options parse(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kOptions, stdout);
             std::exit(0);
         }
         if (i + 1 >= argc) fail(option + ": needs a value");

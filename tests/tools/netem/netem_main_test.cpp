@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -57,6 +60,30 @@ std::vector<uint32_t> drain(const UdpSocket& s, int quietMs, uint16_t* from = nu
     Bytes b;
     for (int i = 0; i < 100000 && s.receive(b, quietMs, from); ++i) got.push_back(number(b));
     return got;
+}
+
+// Each option on a line of its own, its meaning after the value it takes.
+TEST(NetemRelay, HelpSaysWhatEachOptionDoes) {
+    FILE* out = popen(VRILLOX_NETEM " --help", "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
+    EXPECT_EQ(pclose(out), 0);
+    for (const char* option : {"--listen", "--forward", "--delay", "--jitter", "--loss", "--seed", "--scale",
+                               "--seconds", "--idle", "--help"}) {
+        SCOPED_TRACE(option);
+        const std::string start = std::string("\n  ") + option;
+        const size_t at = text.find(start + " ") != std::string::npos ? text.find(start + " ") : text.find(start + "\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        // Two spaces or more part the option and its value from what it does.
+        const size_t gap = line.find("  ", 2 + std::strlen(option));
+        ASSERT_NE(gap, std::string::npos) << line;
+        const size_t meaning = line.find_first_not_of(' ', gap);
+        ASSERT_NE(meaning, std::string::npos) << line;
+        EXPECT_TRUE(std::islower(static_cast<unsigned char>(line[meaning]))) << line;
+    }
 }
 
 TEST(NetemRelay, TheGeneratorIsSplitmix64) {
