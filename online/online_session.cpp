@@ -13,12 +13,10 @@
 #include "frames/frame_loop.h"
 #include "frames/game_state.h"
 #include "frames/window_proc.h"
-#include "hiscore/hiscores.h"
 #include "online/link_protocol.h"
 #include "online/rollback_driver.h"
 #include "online/rollback_frames.h"
 #include "online/session_record.h"
-#include "screens/game_over_page.h"
 
 namespace vx {
 
@@ -50,10 +48,7 @@ void goLocal() {
     OnlineSession& s = session();
     const bool started = !s.recording.start.empty();
     if (started && onlineHosting()) {
-        RunFrameRecord& r = frameRecord(s.status.confirmed);
-        if (s.status.confirmed < s.status.frame && r.frame == s.status.confirmed)
-            restoreGameState(r.snapshot.data(), r.snapshot.size());
-        if (GameScreen == SCREEN_GAME_OVER && gameOverSaveDue()) saveHiscores();
+        keepConfirmedGame();
     } else if (started && !s.ownStart.empty()) {
         restoreGameState(s.ownStart.data(), s.ownStart.size());
     }

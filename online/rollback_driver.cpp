@@ -13,7 +13,9 @@
 #include "online/rollback_frames.h"
 #include "online/session_record.h"
 #include "recordings/game_recorder.h"
+#include "core/screen.h"
 #include "hiscore/hiscores.h"
+#include "screens/game_over_page.h"
 
 namespace vx {
 
@@ -244,6 +246,16 @@ void takeInput(const InputPacket& input) {
             break;
         }
     if (input.hasHash) notePeerHash(input.hashFrame, input.hash);
+}
+
+void keepConfirmedGame() {
+    OnlineSession& s = session();
+    if (s.confirmedGameKept) return;
+    s.confirmedGameKept = true;
+    RunFrameRecord& r = frameRecord(s.status.confirmed);
+    if (s.status.confirmed < s.status.frame && r.frame == s.status.confirmed)
+        restoreGameState(r.snapshot.data(), r.snapshot.size());
+    if (s.options.writesHiscores && GameScreen == SCREEN_GAME_OVER && gameOverSaveDue()) saveHiscores();
 }
 
 void takeOwnMessage(const plat::Message& m) {

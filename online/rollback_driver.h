@@ -20,5 +20,9 @@ void takeInput(const InputPacket& input);
 void takeOwnMessage(const plat::Message& message);
 // A turn of the main loop while playing or ending.
 void playingTurn();
+// The host's game goes back to where its last confirmed frame left it, and its
+// tables are saved if names were entered there and not saved yet; once a
+// session, so that a lost connection keeps them however the program ends.
+void keepConfirmedGame();
 
 }  // namespace vx

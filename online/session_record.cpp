@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "online/link_protocol.h"
+#include "online/rollback_driver.h"
 
 namespace vx {
 
@@ -22,6 +23,8 @@ void failOnline(OnlinePhase phase, const std::string& message) {
     if (s.startMs) s.status.stats.playedMs = onlineNow() - s.startMs;
     noteLinkTraffic();
     std::snprintf(s.status.message, sizeof s.status.message, "%s", message.c_str());
+    const OnlinePhase was = s.status.phase;
+    if (s.status.hosting && (was == OnlinePhase::Playing || was == OnlinePhase::Ending)) keepConfirmedGame();
     setOnlinePhase(phase);
 }
 

@@ -57,6 +57,7 @@ struct OnlineSession {
     // round trip its acknowledgement measures; frames before stampedTo have one.
     uint32_t ownSentMs[kExchangeFrames] = {};
     uint32_t stampedTo = 0;
+    bool confirmedGameKept = false;  // keepConfirmedGame has run
     bool linkTextSet = false;   // the platform holds lines of this session's link, from linkTextMs
     uint32_t linkTextMs = 0;
     Packet packet{};            // decoding and encoding room

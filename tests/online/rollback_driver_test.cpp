@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/frame_outputs.h"
+#include "core/game_status.h"
 #include "frames/game_state.h"
 #include "tests/case_names.h"
 #include "tests/online/test_support.h"
@@ -116,6 +118,57 @@ TEST_P(RollbackDriverTest, ShownPicturesAreTheRecordingsPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RollbackDriverTest, ::testing::ValuesIn(cases()), testing::CaseName());
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+class KeptGameTest : public testing::SessionTest {};
+
+// Both machines end the game at frame 250, where no input can run it again:
+// player one's 5500 points make place 5 of the fighters, the team's too (and
+// earn no bonus life that would go on playing).
+void gameOverAt250(Machine&, uint32_t) {
+    if (onlineStatus().phase != OnlinePhase::Playing || onlineStatus().frame != 250 || Lives[0] < 0) return;
+    Lives[0] = Lives[1] = -1;
+    Score[0] = 5500;
+    Score[1] = 0;
+    BonusThreshold[0] = BonusThreshold[1] = 1000000;
+}
+
+// The host's player enters "ACE" as a fighter and the line is cut while the
+// team's name is asked for: the notice says the hiscores are kept, so they
+// are written at once, whatever ends the program after it.
+TEST_F(KeptGameTest, ALostConnectionKeepsTheNamesEnteredOnTheHost) {
+    VirtualLine line;
+    line.toHost = line.toJoiner = VirtualWay{20, 0, 0, 0, false};
+    plat::headless::setVirtualNetwork(line);
+    MachinePlan host = flyer(true, 0);
+    uint32_t at = 300;
+    for (uintptr_t ch : {uintptr_t('A'), uintptr_t('C'), uintptr_t('E'), uintptr_t(13)})
+        testing::scriptKey(host.script, {at++, {plat::WM_CHAR, ch, 1}});
+    TwoMachines pair(host, flyer(false, 0));
+    ASSERT_TRUE(pair.start());
+    pair.run(kTurns, [](Machine& m, uint32_t turn) {
+        gameOverAt250(m, turn);
+        if (m.plan().hosting && onlineStatus().frame == 360 && onlineStatus().phase == OnlinePhase::Playing) {
+            VirtualLine cut;
+            cut.toHost.cut = cut.toJoiner.cut = true;
+            plat::headless::setVirtualNetwork(cut);
+        }
+    });
+    ASSERT_EQ(pair.host().status().phase, OnlinePhase::Lost) << pair.host().status().message;
+    std::vector<uint8_t> file;
+    std::string reason;
+    ASSERT_EQ(plat::readFile("Hiscore.vrx", kHiscoreFileSize + 1, file, reason), plat::FileRead::Read) << reason;
+    ASSERT_EQ(file.size(), kHiscoreFileSize);
+    // Record 5 of 20, each a 64-byte name and a 16-bit score, low byte first.
+    const uint8_t* record = file.data() + 5 * 66;
+    EXPECT_STREQ(reinterpret_cast<const char*>(record), "ACE");
+    EXPECT_EQ(record[64] | record[65] << 8, 5500);
+}
 
 }  // namespace
 }  // namespace vx
