@@ -43,6 +43,15 @@ bool connect(End& host, End& joiner, double limitMs = 3000) {
                 limitMs);
 }
 
+// A host on a port of its own, and a joiner it has welcomed there.
+void openPair(End& host, End& joiner, uint16_t& port) {
+    host.link = plat::netHost(0);
+    ASSERT_NE(host.link, nullptr);
+    port = plat::netLocalPort(host.link);
+    joiner.link = plat::netJoin("127.0.0.1", port);
+    ASSERT_TRUE(connect(host, joiner));
+}
+
 TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
     End host(plat::netHost(0));
     uint16_t port = 0;
@@ -95,10 +104,9 @@ TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
 }
 
 TEST(NetLink, APeerThatFallsSilentIsLostAfterThreeSeconds) {
-    End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    End joiner(plat::netJoin("127.0.0.1", plat::netLocalPort(host.link)));
-    ASSERT_TRUE(connect(host, joiner));
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(joiner.send("alive", false));
         pump({&host, &joiner}, [] { return false; }, 20);
@@ -173,11 +181,9 @@ struct Intruder {
 };
 
 TEST(NetLink, AnotherMachineIsRefusedAndNothingOfItIsDelivered) {
-    End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    End joiner(plat::netJoin("127.0.0.1", port));
-    ASSERT_TRUE(connect(host, joiner));
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
 
     End third(plat::netJoin("localhost", port));
     ASSERT_NE(third.link, nullptr);
@@ -379,11 +385,9 @@ TEST(NetLink, AWaitingHostTakesItsGuestWhileStrangersLeaveConnectsHalfOpen) {
 // Datagrams larger than ENet's buffer, up to the largest UDP carries, and
 // small junk, as fast as this thread can send them while the two play.
 TEST(NetLink, AFloodOfOversizeDatagramsNeitherEndsNorStarvesASession) {
-    End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    End joiner(plat::netJoin("127.0.0.1", port));
-    ASSERT_TRUE(connect(host, joiner));
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
     testing::UdpSocket vandal;
     const std::vector<Bytes> junk = {Bytes(ENET_PROTOCOL_MAXIMUM_MTU + 1, 0x0F), Bytes(9000, 0x00),
                                      Bytes(20000, 0xFF), Bytes(65507, 0x80), Bytes(3, 0x0F)};
