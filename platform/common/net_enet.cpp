@@ -23,8 +23,14 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kChannels = 2;
 constexpr enet_uint8 kReliableChannel = 0;
 constexpr enet_uint8 kUnreliableChannel = 1;
-// Room for the peer and for a few others being turned away at the same time.
-constexpr size_t kHostSlots = 4;
+// Room for the peer, for others being turned away, and for connects ENet has
+// answered and waits to hear acknowledged: each holds a slot, some 30 s if
+// the answer is never acknowledged.
+constexpr size_t kHostSlots = 32;
+// While fewer slots than this are free, the oldest half-open one is dropped:
+// connects from many ports at any rate still leave the guest a slot, and the
+// guest's own is acknowledged within a round trip.
+constexpr size_t kSpareSlots = 8;
 // The connect request's data: a stray ENet program is turned away.
 constexpr enet_uint32 kConnectData = 0x56524C58;
 constexpr uint8_t kWelcome[4] = {'V', 'R', 'L', 'X'};
@@ -43,6 +49,13 @@ bool startEnet() {
     return started;
 }
 
+// A host's slot whose connect ENet has answered and not yet seen acknowledged.
+struct HalfOpen {
+    bool open = false;
+    enet_uint32 connectID = 0;  // whose: a slot freed and taken again within one call is new
+    Clock::time_point since;
+};
+
 struct EnetLink : NetLink {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;  // the one we talk to: the host joined, or the first to join
@@ -52,6 +65,7 @@ struct EnetLink : NetLink {
     uint64_t bytesSent = 0, bytesReceived = 0, packetsSent = 0, packetsReceived = 0;
     Clock::time_point started = Clock::now();
     Clock::time_point lastReceived = started;
+    HalfOpen halfOpen[kHostSlots];
 };
 
 // ENet's counters are 32 bits: they are moved into ours as they grow.
@@ -157,19 +171,57 @@ bool handle(EnetLink* link, const ENetEvent& e, NetEvent& out) {
     return false;
 }
 
-NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
-    auto* link = static_cast<EnetLink*>(base);
-    NetEvent out;
-    releaseDelivered(link);
+// Strangers cannot keep the guest out: a connect with another value is
+// refused at once, and the oldest half-open one goes while too few slots are
+// free.
+void sweepHalfOpen(EnetLink* link) {
+    const Clock::time_point now = Clock::now();
+    ENetHost* host = link->host;
+    size_t freeSlots = 0;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer* p = &host->peers[i];
+        HalfOpen& half = link->halfOpen[i];
+        if (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+            if (!half.open || half.connectID != p->connectID) half = {true, p->connectID, now};
+            if (p->eventData != kConnectData) enet_peer_disconnect_now(p, kRefusedData);
+        }
+        half.open = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT;
+        freeSlots += p->state == ENET_PEER_STATE_DISCONNECTED;
+    }
+    for (; freeSlots < kSpareSlots; ++freeSlots) {
+        HalfOpen* oldest = nullptr;
+        for (HalfOpen& half : link->halfOpen)
+            if (half.open && (!oldest || half.since < oldest->since)) oldest = &half;
+        if (!oldest) return;
+        enet_peer_reset(&host->peers[oldest - link->halfOpen]);
+        oldest->open = false;
+    }
+}
+
+// Serves ENet until take accepts an event, the time is up, or it has been
+// called kNetMaxEventsPerService times. ENet fails a call for each datagram
+// larger than its buffer, having read it: what waits behind it is read on
+// (a socket failed for good costs the calls, and the silence then tells).
+template <class Take>
+bool serveUntil(EnetLink* link, uint32_t timeoutMs, Take take) {
     const Clock::time_point start = Clock::now();
     for (int turn = 0; turn < kNetMaxEventsPerService; ++turn) {
         const uint32_t spent = elapsedMs(start);
         ENetEvent e{};
         const int got = enet_host_service(link->host, &e, spent < timeoutMs ? timeoutMs - spent : 0);
         collectCounts(link);
-        if (got <= 0) break;  // nothing in time, or the socket failed: the silence then tells
-        if (handle(link, e, out)) return out;
+        if (link->hosting) sweepHalfOpen(link);
+        if (got == 0) return false;
+        if (got > 0 && take(e)) return true;
     }
+    return false;
+}
+
+NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
+    auto* link = static_cast<EnetLink*>(base);
+    NetEvent out;
+    releaseDelivered(link);
+    if (serveUntil(link, timeoutMs, [&](const ENetEvent& e) { return handle(link, e, out); })) return out;
     // The welcome too must come within the time a connect has.
     if (link->state == State::Connecting && elapsedMs(link->started) >= kNetConnectTimeoutMs) {
         enet_peer_reset(link->peer);
@@ -219,15 +271,10 @@ void enetClose(NetLink* base) {
     releaseDelivered(link);
     if (link->state == State::Welcomed && link->peer) {
         enet_peer_disconnect_later(link->peer, kClosedData);
-        const Clock::time_point start = Clock::now();
-        for (int turn = 0; turn < kNetMaxEventsPerService; ++turn) {
-            const uint32_t spent = elapsedMs(start);
-            if (spent >= kNetCloseWaitMs) break;
-            ENetEvent e{};
-            if (enet_host_service(link->host, &e, kNetCloseWaitMs - spent) <= 0) break;
+        serveUntil(link, kNetCloseWaitMs, [&](const ENetEvent& e) {
             if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == link->peer) break;
-        }
+            return e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == link->peer;
+        });
     } else if (link->state == State::Connecting && link->peer) {
         enet_peer_disconnect_now(link->peer, kClosedData);
     }

@@ -2,7 +2,10 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,8 @@ using testing::End;
 using testing::Got;
 using testing::label;
 using testing::text;
+// The value our links ask in with.
+constexpr uint32_t kOurConnectData = 0x56524C58;
 // Services the ends in turn until done() holds, for limitMs at most.
 template <class Done>
 bool pump(std::initializer_list<End*> ends, Done done, double limitMs) {
@@ -36,6 +41,15 @@ bool connect(End& host, End& joiner, double limitMs = 3000) {
     return pump({&host, &joiner},
                 [&] { return host.count(NetEventKind::Connected) == 1 && joiner.count(NetEventKind::Connected) == 1; },
                 limitMs);
+}
+
+// A host on a port of its own, and a joiner it has welcomed there.
+void openPair(End& host, End& joiner, uint16_t& port) {
+    host.link = plat::netHost(0);
+    ASSERT_NE(host.link, nullptr);
+    port = plat::netLocalPort(host.link);
+    joiner.link = plat::netJoin("127.0.0.1", port);
+    ASSERT_TRUE(connect(host, joiner));
 }
 
 TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
@@ -90,10 +104,9 @@ TEST(NetLink, HostAndJoinerConnectAndCarryPacketsBothWays) {
 }
 
 TEST(NetLink, APeerThatFallsSilentIsLostAfterThreeSeconds) {
-    End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    End joiner(plat::netJoin("127.0.0.1", plat::netLocalPort(host.link)));
-    ASSERT_TRUE(connect(host, joiner));
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(joiner.send("alive", false));
         pump({&host, &joiner}, [] { return false; }, 20);
@@ -145,7 +158,7 @@ struct Intruder {
         ENetAddress a{};
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = port;
-        peer = enet_host_connect(host, &a, 2, 0x56524C58);
+        peer = enet_host_connect(host, &a, 2, kOurConnectData);
     }
     void service() {
         ENetEvent e;
@@ -168,11 +181,9 @@ struct Intruder {
 };
 
 TEST(NetLink, AnotherMachineIsRefusedAndNothingOfItIsDelivered) {
-    End host(plat::netHost(0));
-    ASSERT_NE(host.link, nullptr);
-    const uint16_t port = plat::netLocalPort(host.link);
-    End joiner(plat::netJoin("127.0.0.1", port));
-    ASSERT_TRUE(connect(host, joiner));
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
 
     End third(plat::netJoin("localhost", port));
     ASSERT_NE(third.link, nullptr);
@@ -258,6 +269,164 @@ TEST(NetLink, GarbageDatagramsAreNeitherDeliveredNorFatal) {
     for (size_t i = 0; i < sent; ++i) {
         EXPECT_EQ(text(host.got[1 + i]), label("j", i));
         EXPECT_EQ(text(joiner.got[1 + i]), label("h", i));
+    }
+}
+
+void put16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+void put32(Bytes& b, uint32_t v) {
+    put16(b, v >> 16);
+    put16(b, v & 0xFFFF);
+}
+
+uint32_t get32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// What ENet sends to ask in, made by hand: a header for nobody's peer id that
+// carries a sent time, then CONNECT, each field in network order.
+Bytes connectDatagram(uint32_t connectID, uint32_t data) {
+    Bytes b;
+    put16(b, uint32_t(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) | ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    put16(b, 0);
+    b.push_back(uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) | uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+    b.push_back(0xFF);  // no channel
+    put16(b, 1);        // reliable sequence number
+    put16(b, 0);        // the stranger's peer id
+    b.push_back(0xFF);  // session ids: the host picks
+    b.push_back(0xFF);
+    put32(b, 1400);   // mtu
+    put32(b, 65536);  // window
+    put32(b, 2);      // channels
+    put32(b, 0);      // bandwidth in and out: unlimited
+    put32(b, 0);
+    put32(b, ENET_PEER_PACKET_THROTTLE_INTERVAL);
+    put32(b, ENET_PEER_PACKET_THROTTLE_ACCELERATION);
+    put32(b, ENET_PEER_PACKET_THROTTLE_DECELERATION);
+    put32(b, connectID);
+    put32(b, data);
+    return b;
+}
+
+// Whether ENet's datagram holds a DISCONNECT that carries data. A host
+// answering a connect sends ACKNOWLEDGE and VERIFY_CONNECT before it.
+bool carriesDisconnect(const Bytes& b, uint32_t data) {
+    if (b.size() < 2) return false;
+    size_t at = (b[0] << 8 & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+    while (at < b.size()) {
+        const int command = b[at] & ENET_PROTOCOL_COMMAND_MASK;
+        const size_t size = command == ENET_PROTOCOL_COMMAND_ACKNOWLEDGE      ? sizeof(ENetProtocolAcknowledge)
+                            : command == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT ? sizeof(ENetProtocolVerifyConnect)
+                            : command == ENET_PROTOCOL_COMMAND_DISCONNECT     ? sizeof(ENetProtocolDisconnect)
+                                                                              : 0;
+        if (size == 0 || at + size > b.size()) return false;
+        if (command == ENET_PROTOCOL_COMMAND_DISCONNECT) return get32(b, at + sizeof(ENetProtocolCommandHeader)) == data;
+        at += size;
+    }
+    return false;
+}
+
+struct HalfOpenCase {
+    const char* name;
+    uint32_t data;
+    bool refused;  // each stranger is told at once
+};
+
+// Strangers ask in from a new port every 25 ms and never acknowledge the
+// answer; ENet alone would keep each one's slot some 30 s.
+TEST(NetLink, AWaitingHostTakesItsGuestWhileStrangersLeaveConnectsHalfOpen) {
+    ASSERT_EQ(connectDatagram(1, 1).size(), sizeof(ENetProtocolHeader) + sizeof(ENetProtocolConnect));
+    const HalfOpenCase cases[] = {{"our connect value", kOurConnectData, false}, {"another value", 0x12345678, true}};
+    for (const HalfOpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        End host(plat::netHost(0));
+        ASSERT_NE(host.link, nullptr);
+        const uint16_t port = plat::netLocalPort(host.link);
+        std::vector<std::unique_ptr<testing::UdpSocket>> strangers;
+        std::unique_ptr<End> guest;
+        Clock::time_point joined;
+        const Clock::time_point start = Clock::now();
+        while (msSince(start) < 4000 && !(guest && guest->count(NetEventKind::Connected))) {
+            if (msSince(start) >= 25.0 * double(strangers.size())) {
+                strangers.push_back(std::make_unique<testing::UdpSocket>());
+                ASSERT_TRUE(strangers.back()->sendTo(port, connectDatagram(0x1000 + uint32_t(strangers.size()), c.data)));
+            }
+            // By now ENet alone would have had all its slots taken ten times over.
+            if (!guest && msSince(start) >= 1000) {
+                guest = std::make_unique<End>(plat::netJoin("127.0.0.1", port));
+                joined = Clock::now();
+            }
+            host.service(1);
+            if (guest) guest->service(1);
+        }
+        ASSERT_NE(guest, nullptr);
+        // Its first connect is taken; one second leaves room for ENet to send it again.
+        EXPECT_LT(msSince(joined), 1000);
+        EXPECT_EQ(guest->got.size(), 1u);
+        EXPECT_EQ(guest->count(NetEventKind::Connected), 1);
+        EXPECT_EQ(host.got.size(), 1u) << "the strangers are never heard of";
+        EXPECT_EQ(host.count(NetEventKind::Connected), 1);
+
+        if (!c.refused) continue;
+        pump({&host, guest.get()}, [] { return false; }, 50);
+        for (size_t i = 0; i < strangers.size(); ++i) {
+            bool told = false;
+            Bytes answer;
+            for (int n = 0; n < 16 && !told && strangers[i]->receive(answer, 0); ++n)
+                told = carriesDisconnect(answer, 2);
+            EXPECT_TRUE(told) << "stranger " << i << " of " << strangers.size();
+        }
+    }
+}
+
+// Datagrams larger than ENet's buffer, up to the largest UDP carries, and
+// small junk, as fast as this thread can send them while the two play.
+TEST(NetLink, AFloodOfOversizeDatagramsNeitherEndsNorStarvesASession) {
+    End host, joiner;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(openPair(host, joiner, port));
+    testing::UdpSocket vandal;
+    const std::vector<Bytes> junk = {Bytes(ENET_PROTOCOL_MAXIMUM_MTU + 1, 0x0F), Bytes(9000, 0x00),
+                                     Bytes(20000, 0xFF), Bytes(65507, 0x80), Bytes(3, 0x0F)};
+    std::vector<Clock::time_point> sentAt;
+    const Clock::time_point start = Clock::now();
+    // Sent before each end is served: neither finds the flood paused.
+    auto flood = [&] {
+        for (const Bytes& b : junk) vandal.sendTo(port, b);
+    };
+    for (int turn = 0; msSince(start) < 2000 && turn < 100000; ++turn) {
+        flood();
+        if (turn % 5 == 0) {
+            ASSERT_TRUE(joiner.send(label("j", sentAt.size()), true));
+            ASSERT_TRUE(host.send(label("h", sentAt.size()), true));
+            ASSERT_TRUE(joiner.send("u", false));
+            sentAt.push_back(Clock::now());
+        }
+        host.service(1);
+        flood();
+        joiner.service(1);
+    }
+    const size_t sent = sentAt.size();
+    ASSERT_GT(sent, 20u);
+    // A stall costs at most half a second: what was sent before that has come.
+    const Clock::time_point end = Clock::now();
+    const auto due = size_t(std::count_if(sentAt.begin(), sentAt.end(), [&](Clock::time_point t) {
+        return end - t >= std::chrono::milliseconds(500);
+    }));
+    EXPECT_GE(host.received(true).size(), due);
+    EXPECT_GE(joiner.received(true).size(), due);
+    pump({&host, &joiner},
+         [&] { return host.received(true).size() == sent && joiner.received(true).size() == sent; }, 3000);
+    EXPECT_EQ(host.count(NetEventKind::Lost) + joiner.count(NetEventKind::Lost), 0);
+    const std::vector<Got> atHost = host.received(true), atJoiner = joiner.received(true);
+    ASSERT_EQ(atHost.size(), sent);
+    ASSERT_EQ(atJoiner.size(), sent);
+    for (size_t i = 0; i < sent; ++i) {
+        EXPECT_EQ(text(atHost[i]), label("j", i));
+        EXPECT_EQ(text(atJoiner[i]), label("h", i));
     }
 }
 
