@@ -21,6 +21,7 @@ namespace vx {
 
 namespace {
 
+constexpr uint32_t kRoundTripWindowMs = 1000;
 // How long an ending machine waits for the other to hold all it needs.
 constexpr uint32_t kEndWaitMs = 1000;
 constexpr NetFrameInput kNothing{};
@@ -37,15 +38,22 @@ void frameMessages(uint32_t frame, FrameInput& out) {
     else mergeOnlineInput(peer, own, out);
 }
 
-// The newest own frame the other now holds went out one round trip ago, and
-// the other's wait for its next packet: the figure shown is smoothed as a
-// link's round trip is.
+// The newest own frame the other now holds went out a round trip ago, plus
+// the other's wait for its next packet (up to two of its frames): the least
+// sample of each second is the link's own.
 void noteRoundTrip(uint32_t frame) {
     OnlineSession& s = session();
     if (frame >= s.stampedTo || s.stampedTo - frame > kExchangeFrames) return;
-    const uint32_t sample = onlineNow() - s.ownSentMs[frame % kExchangeFrames];
-    uint32_t& rtt = s.status.stats.roundTripMs;
-    rtt = rtt ? uint32_t(int64_t(rtt) + (int64_t(sample) - int64_t(rtt)) / 8) : sample;
+    const uint32_t now = onlineNow();
+    const uint32_t sample = now - s.ownSentMs[frame % kExchangeFrames];
+    const bool first = s.windowSinceMs == 0;
+    if (first || now - s.windowSinceMs >= kRoundTripWindowMs) {
+        if (!first) s.status.stats.roundTripMs = s.windowLeastMs;
+        s.windowLeastMs = sample;
+        s.windowSinceMs = now;
+    }
+    s.windowLeastMs = std::min(s.windowLeastMs, sample);
+    if (first || s.windowLeastMs < s.status.stats.roundTripMs) s.status.stats.roundTripMs = s.windowLeastMs;
 }
 
 void beginEnding(uint32_t endFrame, bool quits) {
@@ -212,6 +220,7 @@ void beginPlaying() {
     OnlineSession& s = session();
     startExchange(s.exchange, s.options.inputDelay, s.status.peerInputDelay);
     s.stampedTo = 0;
+    s.windowSinceMs = 0;
     resetRollbackFrames();
     s.pending.clear();
     // Each machine's pad is its joystick 1; the first frame of its own input

@@ -57,6 +57,10 @@ struct OnlineSession {
     // round trip its acknowledgement measures; frames before stampedTo have one.
     uint32_t ownSentMs[kExchangeFrames] = {};
     uint32_t stampedTo = 0;
+    // The least round trip measured since windowSinceMs: what the link takes,
+    // without the waits some samples add.
+    uint32_t windowLeastMs = 0;
+    uint32_t windowSinceMs = 0;
     bool confirmedGameKept = false;  // keepConfirmedGame has run
     bool linkTextSet = false;   // the platform holds lines of this session's link, from linkTextMs
     uint32_t linkTextMs = 0;

@@ -82,12 +82,13 @@ void drawCaption(const Canvas& c) {
     text(c, r.x + 8, r.y + 4, overlay.captionColour, overlay.caption);
 }
 
-// Top right, where the status bars leave room: one line a figure.
+// Bottom right, clear of the status bars and of the screenshot's caption:
+// one line a figure.
 void drawLinkLines(const Canvas& c) {
     int w = 0;
     for (const std::string& line : overlay.linkLines) w = std::max(w, textWidth(line));
     const int h = int(overlay.linkLines.size()) * kLineHeight + 8;
-    const SDL_Rect r{c.width - 8 - (w + 16), 8, w + 16, h};
+    const SDL_Rect r{c.width - 8 - (w + 16), c.height - 8 - h, w + 16, h};
     panel(c, r, kCaptionEdge, kCaptionPanel);
     for (size_t i = 0; i < overlay.linkLines.size(); ++i)
         text(c, r.x + 8, r.y + 4 + int(i) * kLineHeight, kCaptionText, overlay.linkLines[i]);

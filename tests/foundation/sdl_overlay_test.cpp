@@ -104,7 +104,7 @@ TEST_F(SdlOverlay, TheGamesSurfacesNeverGetTheCaption) {
     EXPECT_EQ(other, 0u) << "the caption was drawn into the game's picture";
 }
 
-// With lines of the link, F11 shows and hides them top right; without any,
+// With lines of the link, F11 shows and hides them bottom right; without any,
 // F11 is a key of the game like the others.
 TEST_F(SdlOverlay, F11ShowsTheLinkLinesOnlyWhileThereAreAny) {
     const auto panelAt = [](int x, int y) {
@@ -119,22 +119,24 @@ TEST_F(SdlOverlay, F11ShowsTheLinkLinesOnlyWhileThereAreAny) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
     EXPECT_EQ(got[0].wParam, uintptr_t(plat::VK_F11));
-    EXPECT_EQ(panelAt(631, 8), 0u);
+    EXPECT_EQ(panelAt(631, 471), 0u);
 
     plat::setLinkText("round trip 48 ms\nrollbacks 2.0 a second");
-    EXPECT_EQ(panelAt(631, 8), 0u) << "shown before F11";
+    EXPECT_EQ(panelAt(631, 471), 0u) << "shown before F11";
     for (SDL_Event& e : press) SDL_PushEvent(&e);
     EXPECT_TRUE(drain().empty()) << "F11 reached the game while it shows the link";
-    // The panel's right edge stands at column 631 and its top at row 8, two
-    // lines of 18 rows and 8 more high: its bottom edge is row 51.
-    EXPECT_EQ(panelAt(631, 8), 0x5A668Cu);
-    EXPECT_EQ(panelAt(632, 8), 0u);
-    EXPECT_EQ(panelAt(631, 51), 0x5A668Cu);
-    EXPECT_EQ(panelAt(631, 52), 0u);
-    EXPECT_EQ(panelAt(630, 9), 0x161A28u);
+    // Two lines of 18 rows and 8 more: 44 rows high, standing 8 pixels off
+    // the right and bottom edges, so its edge runs along column 631 from row
+    // 428 to row 471.
+    EXPECT_EQ(panelAt(631, 471), 0x5A668Cu);
+    EXPECT_EQ(panelAt(632, 471), 0u);
+    EXPECT_EQ(panelAt(631, 472), 0u);
+    EXPECT_EQ(panelAt(631, 428), 0x5A668Cu);
+    EXPECT_EQ(panelAt(631, 427), 0u);
+    EXPECT_EQ(panelAt(630, 470), 0x161A28u);
     for (SDL_Event& e : press) SDL_PushEvent(&e);
     EXPECT_TRUE(drain().empty());
-    EXPECT_EQ(panelAt(631, 8), 0u) << "hidden by the second F11";
+    EXPECT_EQ(panelAt(631, 471), 0u) << "hidden by the second F11";
     plat::setLinkText(nullptr);
 }
 
