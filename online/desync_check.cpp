@@ -29,9 +29,10 @@ void keepSessionReplay() {
     Replay replay;
     replay.gameVersion = gameVersion();
     replay.start = s.recording.start;
-    replay.frameCount = uint32_t(s.recording.frames.size());
+    replay.frameCount = s.recording.frameCount;
+    const std::vector<FrameInput> frames = recordedFrames(s.recording);
     for (uint32_t f = 0; f < replay.frameCount; ++f)
-        for (const plat::Message& m : s.recording.frames[f].messages) replay.messages.push_back({f, m});
+        for (const plat::Message& m : frames[f].messages) replay.messages.push_back({f, m});
     const std::vector<uint8_t> bytes = encodeReplay(replay);
     const plat::DateTime t = plat::localDateTime();
     char name[sizeof s.status.keptReplay];

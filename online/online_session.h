@@ -15,6 +15,7 @@
 #include "net/packets.h"
 #include "platform/platform.h"
 #include "frames/frame_input.h"
+#include "online/session_recording.h"
 
 namespace vx {
 
@@ -130,14 +131,6 @@ void leaveOnline();
 // The host saves its hiscores if the game had ended with a name entered.
 void endOnlineNotice();
 
-// The recording of a session: the state frame 0 starts from and the messages
-// the window procedure got in each frame both machines had input for. Those
-// frames go to the recorder of games too (recordings/game_recorder.h), as the
-// local loop hands it its frames, so the games of a session are recorded.
-struct OnlineRecording {
-    std::vector<uint8_t> start;
-    std::vector<FrameInput> frames;
-};
 const OnlineRecording& onlineRecording();
 
 // Closes any link and forgets the session.

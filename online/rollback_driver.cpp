@@ -95,7 +95,7 @@ void confirmFrames() {
         RunFrameRecord& r = frameRecord(f);
         noteConfirmedFrame(f, r.snapshot);
         if (s.status.phase != OnlinePhase::Playing) break;
-        s.recording.frames.push_back(r.input);
+        recordFrame(s.recording, r.input);
         if (r.outputs.savesHiscores && s.options.writesHiscores) writeHiscoreBytes(r.outputs.hiscoreBytes);
         s.status.confirmed = f + 1;
         s.exchange.keepFrom = f + 1;
@@ -234,6 +234,8 @@ void beginPlaying() {
     s.countingTraffic = false;
     if (!onlineHosting()) startCountingTraffic();
     s.recording.frames.clear();
+    s.recording.frameCount = 0;
+    s.recording.cut = false;
     setOnlinePhase(OnlinePhase::Playing);
 }
 

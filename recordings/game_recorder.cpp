@@ -63,6 +63,7 @@ bool tablesChanged() {
 void storeGame() {
     GameRecorderRecord& r = GameRecorder;
     r.recording = false;
+    r.cut = false;
     const std::vector<uint8_t> bytes = encodeReplay(r.game);
     r.game = Replay{};
     std::string reason;
@@ -102,9 +103,16 @@ void recorderBeforeFrame() {
 void recorderAfterFrame(const FrameInput& input) {
     GameRecorderRecord& r = GameRecorder;
     if (r.wholeRun) addFrame(r.run, input, r.run.frameCount == 0);
+    if (r.recording && !r.cut && r.game.messages.size() + input.messages.size() > kRecordedMessagesMax) {
+        r.cut = true;
+        std::fprintf(stderr, "vrillox: the recording of this game ends after %u frames, where it passed 8 MiB; the game goes on\n",
+                     unsigned(r.game.frameCount));
+    }
     if (r.recording) {
-        addFrame(r.game, input, false);
-        noteScore();
+        if (!r.cut) {
+            addFrame(r.game, input, false);
+            noteScore();
+        }
         r.hiscore = r.hiscore || tablesChanged();
         if (r.titleFrame) storeGame();
     }

@@ -20,6 +20,7 @@ struct GameRecorderRecord {
     bool startTaken;              // `start` holds the game before this frame
     std::vector<uint8_t> start;
     bool recording;               // a game is under way and recorded
+    bool cut;                     // its recording passed the bound and ends at its frameCount
     bool titleFrame;              // this frame runs the title
     Replay game;
     plat::DateTime started;
@@ -32,6 +33,10 @@ struct GameRecorderRecord {
     bool runStarted;
     Replay run;
 };
+// A recorded game keeps at most this many messages (8 MiB of them): past
+// them its recording ends where it is and the game goes on, so that no input,
+// a hostile machine's online either, makes it grow without end.
+constexpr size_t kRecordedMessagesMax = (size_t{8} << 20) / sizeof(ReplayMessage);
 // Output of the program, never read by a frame: not game state.
 extern GameRecorderRecord GameRecorder;
 

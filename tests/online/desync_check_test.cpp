@@ -91,7 +91,7 @@ TEST_P(DesyncCheckTest, BothStopAtOneFrameAndKeepTheirReplays) {
         std::string problem;
         ASSERT_TRUE(loadReplay(kept.c_str(), replay, problem)) << problem;
         EXPECT_EQ(replay.start, m->session.recording.start);
-        EXPECT_EQ(replay.frameCount, m->session.recording.frames.size());
+        EXPECT_EQ(replay.frameCount, m->session.recording.frameCount);
         EXPECT_GE(replay.frameCount, 280u) << "the frames confirmed before the mischief";
     }
 }

@@ -287,7 +287,7 @@ TEST_P(LinkProtocolTest, EachCaseEndsAsItMust) {
         case End::Agreed:
             EXPECT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
             EXPECT_EQ(m->status().confirmed, m->plan().frameLimit);
-            EXPECT_EQ(m->session.recording.frames.size(), m->plan().frameLimit);
+            EXPECT_EQ(m->session.recording.frameCount, m->plan().frameLimit);
             EXPECT_FALSE(m->quit);
             break;
         case End::BothQuit:

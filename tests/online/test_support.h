@@ -282,7 +282,7 @@ inline std::vector<uint64_t> replayedPictures(const OnlineRecording& recording) 
     std::vector<uint8_t> now;
     saveGameState(now);
     restoreGameState(recording.start.data(), recording.start.size());
-    for (const FrameInput& frame : recording.frames)
+    for (const FrameInput& frame : recordedFrames(recording))
         simulateFrame(frame, [](plat::Surface* drawn) { out->push_back(surfaceHash(drawn)); });
     restoreGameState(now.data(), now.size());
     return hashes;

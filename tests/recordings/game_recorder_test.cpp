@@ -244,3 +244,33 @@ TEST_F(GameRecorderTest, APlayedRecordingWritesNoHiscoresAndNoRecording) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Every frame of play gets 32 repeats of a held Left, as a hostile guest's
+// input would be.
+void flood(uint32_t frame) {
+    beforeFrame(frame);
+    if (frame == 0 || frame >= 8300) return;
+    for (int i = 0; i < 32; ++i) plat::headless::scriptMessage(frame, {plat::WM_KEYDOWN, plat::VK_LEFT, intptr_t(1) << 30 | 1});
+}
+
+TEST_F(GameRecorderTest, AGameOfEndlessInputIsRecordedUpToItsBound) {
+    // The game starts at frame 0, whose messages its start holds; frames 1 ..
+    // 8192 bring 32 messages each, 262,144 in all, which is the bound: the
+    // recording ends with them, 8193 frames long, and the game goes on to the
+    // title at frame 8310.
+    ASSERT_EQ(kRecordedMessagesMax, size_t(262144));
+    directStart = true;
+    plat::headless::scriptMessage(8310, kEscape);
+    run(8320, {}, flood);
+    ASSERT_EQ(stored().size(), 1u);
+    const Replay r = read(stored()[0]);
+    EXPECT_EQ(r.frameCount, 8193u);
+    EXPECT_EQ(r.messages.size(), kRecordedMessagesMax);
+    EXPECT_EQ(r.messages.back().frame, 8192u);
+}
+
+}  // namespace
+}  // namespace vx

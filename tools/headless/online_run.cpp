@@ -134,11 +134,13 @@ std::string recordingDifference() {
     std::vector<uint8_t> end, replayed;
     saveGameState(end);
     if (!restoreGameState(r.start.data(), r.start.size())) return "the recording's start cannot be restored";
-    for (const FrameInput& frame : r.frames) simulateFrame(frame);
+    if (r.cut) return "the recording was cut after " + std::to_string(r.frameCount) + " frames";
+    const std::vector<FrameInput> frames = recordedFrames(r);
+    for (const FrameInput& frame : frames) simulateFrame(frame);
     saveGameState(replayed);
     restoreGameState(end.data(), end.size());
     const std::string where = firstStateDifference(end.data(), end.size(), replayed.data(), replayed.size());
-    return where.empty() ? where : "after " + std::to_string(r.frames.size()) + " frames, " + where;
+    return where.empty() ? where : "after " + std::to_string(frames.size()) + " frames, " + where;
 }
 
 bool writeGameState(const char* path) {
