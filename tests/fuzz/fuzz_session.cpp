@@ -87,7 +87,8 @@ void checkSession() {
     check(s.confirmed <= s.frame);
     // Every frame not yet confirmed may have to run again from its slot.
     check(s.frame - s.confirmed <= vx::kRollbackSlots);
-    check(vx::gameStateOutOfBounds().empty());
+    // A program that quits has let its devices and map go: no frame runs again.
+    if (!vx::programQuitting()) check(vx::gameStateOutOfBounds().empty());
 }
 
 void turn() {
