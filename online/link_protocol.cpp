@@ -94,7 +94,7 @@ void takePacket(const uint8_t* data, size_t size) {
     // Anything that does not decode is passed over: it changes nothing.
     if (!decodePacket(data, size, p)) return;
     const OnlinePhase phase = s.status.phase;
-    const bool inGame = phase == OnlinePhase::Playing || phase == OnlinePhase::Ending;
+    const bool inGame = onlineInGame(phase);
     switch (p.kind) {
     case PacketKind::Hello:
         if (phase == OnlinePhase::Greeting && !s.peerHello) takeHello(p.hello);
@@ -161,7 +161,7 @@ void pumpLink(uint32_t waitMs) {
             takePacket(e.data, e.size);
             break;
         case plat::NetEventKind::Closed:
-            if (phase == OnlinePhase::Playing || phase == OnlinePhase::Ending) s.peerLeft = true;
+            if (onlineInGame(phase)) s.peerLeft = true;
             else failOnline(OnlinePhase::Lost, "connection lost");
             return;
         case plat::NetEventKind::Lost: failOnline(OnlinePhase::Lost, "connection lost"); return;
@@ -176,11 +176,7 @@ void pumpLink(uint32_t waitMs) {
 }
 
 void keepLinkAlive() {
-    OnlineSession& s = session();
-    const OnlinePhase phase = s.status.phase;
-    if ((phase == OnlinePhase::Playing || phase == OnlinePhase::Ending) &&
-        onlineNow() - s.lastSentMs >= kKeepAliveFrames * framePeriodMs())
-        sendInput(false);
+    if (onlineNow() - session().lastSentMs >= kKeepAliveFrames * framePeriodMs()) sendInput(false);
 }
 
 void greetingTurn() {
@@ -216,8 +212,7 @@ void startCountingTraffic() {
 
 void noteLinkTraffic() {
     OnlineSession& s = session();
-    if (!s.link) return;
-    if (!s.countingTraffic) return;
+    if (!s.link || !s.countingTraffic) return;
     const plat::NetStats n = plat::netStats(s.link);
     s.status.stats.bytesSent = n.bytesSent - s.sentAtStart;
     s.status.stats.bytesReceived = n.bytesReceived - s.receivedAtStart;

@@ -25,8 +25,9 @@ void sendInput(bool reliable);
 
 // Takes what the link has, waiting up to waitMs for the first event.
 void pumpLink(uint32_t waitMs);
-// Sends input when nothing went out for kKeepAliveFrames frame periods: it
-// carries again whatever the other does not hold, and tells it we are here.
+// In a game, sends input when nothing went out for kKeepAliveFrames frame
+// periods: it carries again whatever the other does not hold, and tells it we
+// are here.
 void keepLinkAlive();
 // A turn before play: the time limits of waiting, connecting and greeting.
 void greetingTurn();

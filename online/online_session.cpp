@@ -67,8 +67,7 @@ void goLocal() {
 // is played; none once it is not.
 void showLinkLines() {
     OnlineSession& s = session();
-    const OnlinePhase phase = s.status.phase;
-    if (phase != OnlinePhase::Playing && phase != OnlinePhase::Ending) {
+    if (!onlineInGame(s.status.phase)) {
         if (s.linkTextSet) plat::setLinkText("");
         s.linkTextSet = false;
         return;

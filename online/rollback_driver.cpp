@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "frames/frame_loop.h"
+#include "core/screen.h"
 #include "frames/frame_input.h"
+#include "frames/frame_loop.h"
 #include "frames/game_state.h"
+#include "hiscore/hiscores.h"
 #include "net/frame_exchange.h"
 #include "online/desync_check.h"
 #include "online/link_protocol.h"
@@ -13,8 +16,6 @@
 #include "online/rollback_frames.h"
 #include "online/session_record.h"
 #include "recordings/game_recorder.h"
-#include "core/screen.h"
-#include "hiscore/hiscores.h"
 #include "screens/game_over_page.h"
 
 namespace vx {
@@ -27,6 +28,10 @@ constexpr uint32_t kEndWaitMs = 1000;
 constexpr NetFrameInput kNothing{};
 
 OnlineSession& session() { return onlineSession; }
+
+// Each machine's pad is its joystick 1: its own frames tell the other
+// whether there is one.
+plat::Message ownPadMessage() { return {plat::WM_CREATE, plat::captureJoystick(0) ? 1u : 0u, 0}; }
 
 // The messages of a frame, from both machines' input as this one holds it:
 // the other's is predicted empty when not held (its keys and pad stay).
@@ -223,19 +228,15 @@ void beginPlaying() {
     s.windowSinceMs = 0;
     resetRollbackFrames();
     s.pending.clear();
-    // Each machine's pad is its joystick 1; the first frame of its own input
-    // tells the other whether it has one.
     plat::releaseJoystick(1);
-    s.pending.push_back({plat::WM_CREATE, plat::captureJoystick(0) ? 1u : 0u, 0});
+    s.pending.push_back(ownPadMessage());
     s.firstWrong = kNoFrame;
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
     s.startMs = s.progressMs = s.lastSentMs = onlineNow();
     s.countingTraffic = false;
     if (!onlineHosting()) startCountingTraffic();
-    s.recording.frames.clear();
-    s.recording.frameCount = 0;
-    s.recording.cut = false;
+    s.recording = OnlineRecording{std::move(s.recording.start), 0, {}, false};
     setOnlinePhase(OnlinePhase::Playing);
 }
 
@@ -271,17 +272,14 @@ void keepConfirmedGame() {
 
 void takeOwnMessage(const plat::Message& m) {
     OnlineSession& s = session();
-    if (m.message == plat::WM_CREATE) {
-        s.pending.push_back({plat::WM_CREATE, plat::captureJoystick(0) ? 1u : 0u, 0});
-        return;
-    }
-    if (isNetMessage(m)) s.pending.push_back(m);
+    if (m.message == plat::WM_CREATE) s.pending.push_back(ownPadMessage());
+    else if (isNetMessage(m)) s.pending.push_back(m);
 }
 
 void playingTurn() {
     OnlineSession& s = session();
     pumpLink(0);
-    if (s.status.phase != OnlinePhase::Playing && s.status.phase != OnlinePhase::Ending) return;
+    if (!onlineInGame(s.status.phase)) return;
     noteLinkTraffic();
     s.status.stats.playedMs = onlineNow() - s.startMs;
     // Packets that bring nothing new do not keep a waiting session alive.

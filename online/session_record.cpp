@@ -12,6 +12,7 @@ OnlineSession onlineSession;
 uint32_t onlineNow() { return plat::timeMs(); }
 bool onlineHosting() { return onlineSession.status.hosting; }
 bool onlineFailed(OnlinePhase phase) { return phase >= OnlinePhase::NoPeer; }
+bool onlineInGame(OnlinePhase phase) { return phase == OnlinePhase::Playing || phase == OnlinePhase::Ending; }
 
 void setOnlinePhase(OnlinePhase phase) {
     onlineSession.status.phase = phase;
@@ -23,8 +24,7 @@ void failOnline(OnlinePhase phase, const std::string& message) {
     if (s.startMs) s.status.stats.playedMs = onlineNow() - s.startMs;
     noteLinkTraffic();
     std::snprintf(s.status.message, sizeof s.status.message, "%s", message.c_str());
-    const OnlinePhase was = s.status.phase;
-    if (s.status.hosting && (was == OnlinePhase::Playing || was == OnlinePhase::Ending)) keepConfirmedGame();
+    if (s.status.hosting && onlineInGame(s.status.phase)) keepConfirmedGame();
     setOnlinePhase(phase);
 }
 

@@ -78,6 +78,8 @@ constexpr uint32_t kLinkLinesEveryMs = 250;
 uint32_t onlineNow();
 bool onlineHosting();
 bool onlineFailed(OnlinePhase phase);
+// Playing or Ending: a game is under way between the two.
+bool onlineInGame(OnlinePhase phase);
 void setOnlinePhase(OnlinePhase phase);
 // Stops the session in a failed phase with what went wrong, in a sentence.
 void failOnline(OnlinePhase phase, const std::string& message);

@@ -30,7 +30,7 @@ std::string readProblem(plat::FileRead result, const std::string& path, const st
 // A recorded frame is final as it runs: a quit it asks for ends the playback
 // at once, and the hiscore bytes it saves are dropped, since the file keeps
 // the player's tables.
-void recordedFrameSure() {
+void carryOutRecordedFrame() {
     const bool quits = frameOutputs.written.quits;
     const int32_t exitCode = frameOutputs.written.exitCode;
     clearFrameOutputs(frameOutputs.written);
@@ -113,11 +113,11 @@ int playReplay(const Replay& replay) {
             input.messages.push_back(replay.messages[next].message);
         if (fast && hidden < kFastHidden) {
             simulateFrame(input, nullptr, true);
-            recordedFrameSure();
+            carryOutRecordedFrame();
             ++hidden;
         } else {
             dispatchFrameInput(input);
-            RunFrame(0, recordedFrameSure);
+            RunFrame(0, carryOutRecordedFrame);
             hidden = 0;
         }
         ++frame;

@@ -87,37 +87,33 @@ public:
     bool hookOnly = false;
     bool skipsTurn = false;  // set by a hook for this turn only: the session rests (a slow program)
 
-    // The program's globals become this machine's; what is moved leaves an
-    // empty record behind, so no link is held twice.
+    // The program's globals become this machine's, and what they held comes
+    // here, to go back when the machine is swapped out: no link is held twice.
     void swapIn() {
         restoreGameState(game.data(), game.size());
-        onlineSession = std::exchange(session, OnlineSession{});
-        rollbackFrames = std::exchange(frames, RollbackFrames{});
-        FrameDelay = frameDelay;
-        FrameMark = frameMark;
-        FrameElapsed = frameElapsed;
-        quitting = quit;
-        LastFrameInput = std::exchange(lastInput, FrameInput{});
-        GameRecorder = std::exchange(recorder, GameRecorderRecord{});
-        hiscoreFile = hiscore;
+        swapRecords();
     }
     void swapOut() {
         saveGameState(game);
-        session = std::exchange(onlineSession, OnlineSession{});
-        frames = std::exchange(rollbackFrames, RollbackFrames{});
-        frameDelay = FrameDelay;
-        frameMark = FrameMark;
-        frameElapsed = FrameElapsed;
-        quit = quitting;
-        lastInput = std::exchange(LastFrameInput, FrameInput{});
-        recorder = std::exchange(GameRecorder, GameRecorderRecord{});
-        hiscore = hiscoreFile;
+        swapRecords();
     }
 
     // Of a machine that is not swapped in.
     const OnlineStatus& status() const { return session.status; }
 
 private:
+    void swapRecords() {
+        std::swap(session, onlineSession);
+        std::swap(frames, rollbackFrames);
+        std::swap(frameDelay, FrameDelay);
+        std::swap(frameMark, FrameMark);
+        std::swap(frameElapsed, FrameElapsed);
+        std::swap(quit, quitting);
+        std::swap(lastInput, LastFrameInput);
+        std::swap(recorder, GameRecorder);
+        std::swap(hiscore, hiscoreFile);
+    }
+
     MachinePlan plan_;
 };
 
