@@ -4,9 +4,8 @@
 
 namespace vx {
 
-void startExchange(FrameExchange& x, uint32_t inputDelay, uint32_t peerInputDelay) {
+void startExchange(FrameExchange& x, uint32_t inputDelay) {
     x.inputDelay = inputDelay;
-    x.peerInputDelay = peerInputDelay;
     x.ownCount = x.peerHolds = x.peerCount = x.keepFrom = 0;
     for (uint32_t f = 0; f < inputDelay; ++f) addOwnFrame(x, NetFrameInput{});
 }
@@ -32,15 +31,14 @@ void buildInputPacket(const FrameExchange& x, InputPacket& out, bool hasHash, ui
     out.count = x.ownCount - x.peerHolds;
     for (uint32_t i = 0; i < out.count; ++i) out.frames[i] = ownFrame(x, out.first + i);
     out.acked = x.peerCount;
+    out.delay = uint8_t(x.inputDelay);
     out.hasHash = hasHash;
     out.hashFrame = hasHash ? hashFrame : 0;
     out.hash = hasHash ? hash : 0;
 }
 
-Accepted acceptInputPacket(FrameExchange& x, const InputPacket& packet, uint32_t current) {
-    Accepted result{false, x.peerCount, 0};
-    if (packet.acked > x.ownCount) return result;
-    result.valid = true;
+bool acceptInputPacket(FrameExchange& x, const InputPacket& packet) {
+    if (packet.acked > x.ownCount) return false;
     x.peerHolds = std::max(x.peerHolds, packet.acked);
     const uint32_t end = packet.first + packet.count;
     const uint32_t limit = x.keepFrom + kExchangeFrames;
@@ -48,14 +46,7 @@ Accepted acceptInputPacket(FrameExchange& x, const InputPacket& packet, uint32_t
         x.peer[f % kExchangeFrames] = packet.frames[f - packet.first];
         ++x.peerCount;
     }
-    // The other ran frame end - its delay when it sent; it then held our
-    // frames up to packet.acked, made when we ran packet.acked - our delay.
-    // Its lead as it saw it, against ours as we see it now, leaves twice the
-    // true lead, whatever the time the packet took.
-    const int64_t peerRun = int64_t(end) - int64_t(x.peerInputDelay);
-    const int64_t sample = int64_t(current) - 2 * peerRun + int64_t(packet.acked) - int64_t(x.inputDelay);
-    result.leadSample = int32_t(std::clamp<int64_t>(sample, -1024, 1024));
-    return result;
+    return true;
 }
 
 }  // namespace vx

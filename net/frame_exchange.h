@@ -14,8 +14,7 @@ namespace vx {
 constexpr uint32_t kExchangeFrames = 64;
 
 struct FrameExchange {
-    uint32_t inputDelay;      // this machine's
-    uint32_t peerInputDelay;  // the other's, from its hello
+    uint32_t inputDelay;      // this machine's now: own frames run that far ahead of the frames run
     uint32_t ownCount;        // own frames 0 .. ownCount - 1 are final
     uint32_t peerHolds;       // of those, the other holds 0 .. peerHolds - 1 (the most it has said)
     uint32_t peerCount;       // the other's frames 0 .. peerCount - 1 are held
@@ -26,7 +25,7 @@ struct FrameExchange {
 
 // Own frames 0 .. inputDelay - 1 carry nothing: input goes into the frame
 // inputDelay after the one about to run.
-void startExchange(FrameExchange& x, uint32_t inputDelay, uint32_t peerInputDelay);
+void startExchange(FrameExchange& x, uint32_t inputDelay);
 
 // Room for one more own frame: all but the last kExchangeFrames must be held
 // by the other and confirmed, so that every packet carries the newest.
@@ -37,19 +36,14 @@ const NetFrameInput& ownFrame(const FrameExchange& x, uint32_t frame);
 const NetFrameInput& peerFrame(const FrameExchange& x, uint32_t frame);
 
 // The input packet for the other: every own frame it does not hold yet, the
-// count of its frames held, and the hash when hasHash.
+// count of its frames held, the delay, and the hash when hasHash; the caller
+// sets the clock.
 void buildInputPacket(const FrameExchange& x, InputPacket& out, bool hasHash, uint32_t hashFrame, uint64_t hash);
 
-struct Accepted {
-    bool valid;          // false: the packet was refused and changed nothing
-    uint32_t firstNew;   // the other's frames firstNew .. peerCount - 1 are new
-    int32_t leadSample;  // how many frames this machine runs ahead, twice over
-};
-
-// Takes an input packet from the other. Refused when it says it holds own
-// frames not yet made. Frames already held are passed over; frames after a
-// gap, or that would not fit beside keepFrom, wait for a later packet.
-// `current` is the frame this machine runs next.
-Accepted acceptInputPacket(FrameExchange& x, const InputPacket& packet, uint32_t current);
+// Takes an input packet from the other; false when it says it holds own frames
+// not yet made, and then nothing changed. Frames already held are passed over;
+// frames after a gap, or that would not fit beside keepFrom, wait for a later
+// packet.
+bool acceptInputPacket(FrameExchange& x, const InputPacket& packet);
 
 }  // namespace vx

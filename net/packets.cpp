@@ -17,6 +17,7 @@ constexpr uint32_t kMessageCodes[] = {
 };
 constexpr uint32_t kCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
 constexpr uint8_t kHashFlag = 0x10;
+constexpr uint8_t kEchoFlag = 0x20;
 constexpr uint32_t kStepEscape = 31;
 constexpr uint64_t kMax32 = 0xFFFFFFFF;
 // The largest start packet still goes through the link.
@@ -42,7 +43,7 @@ uint32_t hashLimit(const InputPacket& p) { return std::min(p.acked, p.first + p.
 
 bool validInput(const InputPacket& p) {
     if (p.first >= kNetFrameLimit || p.count > kNetMaxInputFrames || p.first + p.count > kNetFrameLimit ||
-        p.acked > kNetFrameLimit)
+        p.acked > kNetFrameLimit || p.delay > kNetMaxInputDelay || p.delay > p.first + p.count)
         return false;
     for (uint32_t f = 0; f < p.count; ++f) {
         if (p.frames[f].count > kNetMaxFrameMessages) return false;
@@ -52,11 +53,33 @@ bool validInput(const InputPacket& p) {
     return !p.hasHash || p.hashFrame < hashLimit(p);
 }
 
+uint8_t echoFlag(const ClockStamp& c) { return c.hasEcho ? kEchoFlag : 0; }
+
+void writeClock(ByteWriter& w, const ClockStamp& c) {
+    w.u16(c.stamp);
+    if (!c.hasEcho) return;
+    w.u16(c.echo);
+    w.varint(c.heldMs);
+}
+
+bool readClock(ByteReader& r, bool hasEcho, ClockStamp& c) {
+    c = {};
+    c.hasEcho = hasEcho;
+    uint64_t held = 0;
+    if (!r.u16(c.stamp)) return false;
+    if (!hasEcho) return true;
+    if (!r.u16(c.echo) || !r.varint(held, 0xFFFF)) return false;
+    c.heldMs = uint16_t(held);
+    return true;
+}
+
 void writeInput(ByteWriter& w, const InputPacket& p) {
-    w.byte(uint8_t(PacketKind::Input) | (p.hasHash ? kHashFlag : 0));
+    w.byte(uint8_t(PacketKind::Input) | (p.hasHash ? kHashFlag : 0) | echoFlag(p.clock));
     w.varint(p.first);
     w.byte(uint8_t(p.count));
     w.zigzag(int64_t(p.acked) - int64_t(p.first));
+    w.byte(p.delay);
+    writeClock(w, p.clock);
     uint32_t total = 0;
     for (uint32_t f = 0; f < p.count; ++f) total += p.frames[f].count;
     w.varint(total);
@@ -79,7 +102,7 @@ void writeInput(ByteWriter& w, const InputPacket& p) {
     }
 }
 
-bool readInput(ByteReader& r, bool hasHash, InputPacket& p) {
+bool readInput(ByteReader& r, bool hasHash, bool hasEcho, InputPacket& p) {
     uint64_t first = 0, zig = 0, total = 0;
     uint8_t count = 0;
     if (!r.varint(first, kNetFrameLimit - 1) || !r.byte(count) || count > kNetMaxInputFrames ||
@@ -90,6 +113,9 @@ bool readInput(ByteReader& r, bool hasHash, InputPacket& p) {
     p.first = uint32_t(first);
     p.count = count;
     p.acked = uint32_t(acked);
+    if (!r.byte(p.delay) || p.delay > kNetMaxInputDelay || p.delay > first + count ||
+        !readClock(r, hasEcho, p.clock))
+        return false;
     p.hasHash = hasHash;
     p.hashFrame = 0;
     p.hash = 0;
@@ -141,12 +167,12 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
         const HelloPacket& h = packet.hello;
         const size_t length = strnlen(h.version, sizeof h.version);
         if (length == 0 || length > kNetMaxVersionLength || !std::all_of(h.version, h.version + length, printable) ||
-            (h.role != NetRole::Host && h.role != NetRole::Guest) || h.inputDelay > kNetMaxInputDelay)
+            (h.role != NetRole::Host && h.role != NetRole::Guest) || h.reserved > kNetMaxInputDelay)
             return false;
         w.byte(uint8_t(PacketKind::Hello));
         w.u16(h.protocol);
         w.byte(uint8_t(h.role));
-        w.byte(h.inputDelay);
+        w.byte(h.reserved);
         w.byte(uint8_t(length));
         w.bytes(reinterpret_cast<const uint8_t*>(h.version), length);
         return true;
@@ -173,6 +199,10 @@ bool encodePacket(const Packet& packet, std::vector<uint8_t>& out) {
         w.varint(packet.desync.frame);
         w.byte(uint8_t(packet.desync.reason));
         return true;
+    case PacketKind::Clock:
+        w.byte(uint8_t(PacketKind::Clock) | echoFlag(packet.clock));
+        writeClock(w, packet.clock);
+        return true;
     }
     return false;
 }
@@ -183,7 +213,11 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
     if (!r.byte(head)) return false;
     const auto kind = PacketKind(head & 0x0F);
     const uint8_t flags = head & 0xF0;
-    if (flags && !(kind == PacketKind::Input && flags == kHashFlag)) return false;
+    const bool echo = flags & kEchoFlag;
+    if ((kind == PacketKind::Input && (flags & ~(kHashFlag | kEchoFlag))) ||
+        (kind == PacketKind::Clock && (flags & ~kEchoFlag)) ||
+        (kind != PacketKind::Input && kind != PacketKind::Clock && flags))
+        return false;
     out.kind = kind;
     uint64_t v = 0;
     switch (kind) {
@@ -195,7 +229,7 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
             !r.bytes(length, text) || !std::all_of(text, text + length, printable))
             return false;
         out.hello.role = NetRole(role);
-        out.hello.inputDelay = delay;
+        out.hello.reserved = delay;
         std::memcpy(out.hello.version, text, length);
         out.hello.version[length] = 0;
         break;
@@ -206,7 +240,7 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
         if (!r.bytes(out.start.size, out.start.data)) return false;
         break;
     case PacketKind::Input:
-        if (!readInput(r, flags == kHashFlag, out.input)) return false;
+        if (!readInput(r, flags & kHashFlag, echo, out.input)) return false;
         break;
     case PacketKind::Bye: {
         uint8_t reason = 0;
@@ -222,6 +256,9 @@ bool decodePacket(const uint8_t* data, size_t size, Packet& out) {
         out.desync.reason = DesyncReason(reason);
         break;
     }
+    case PacketKind::Clock:
+        if (!readClock(r, echo, out.clock)) return false;
+        break;
     default: return false;
     }
     return r.left() == 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "frames/frame_loop.h"
 #include "frames/game_state.h"
@@ -27,7 +28,7 @@ void sendHello() {
     HelloPacket& h = s.packet.hello;
     h.protocol = kNetProtocolVersion;
     h.role = onlineHosting() ? NetRole::Host : NetRole::Guest;
-    h.inputDelay = uint8_t(s.options.inputDelay);
+    h.reserved = 0;
     std::snprintf(h.version, sizeof h.version, "%s", s.status.ourVersion);
     sendPacket(true);
     s.helloSent = true;
@@ -59,10 +60,34 @@ void guestStarts(const StartPacket& start) {
     beginPlaying();
 }
 
+// A clock that asks for an answer goes out without an echo; the answer
+// echoes it, and the asker has the round trip.
+void sendClock(bool answers) {
+    OnlineSession& s = session();
+    s.packet.kind = PacketKind::Clock;
+    s.packet.clock = clockStampNow(s.echo, onlineNow(), answers);
+    sendPacket(true);
+}
+
+// The host starts once it knows the round trip, the guest then chooses its
+// delay when the start comes: each from its own measurement.
+void takeClock(const ClockStamp& clock) {
+    OnlineSession& s = session();
+    takeClockStamp(s.echo, clock, onlineNow());
+    // One answer in a session: asking again and again buys nothing.
+    if (!clock.hasEcho) {
+        if (!std::exchange(s.clockAnswered, true)) sendClock(true);
+        return;
+    }
+    if (s.status.phase != OnlinePhase::Greeting) return;
+    s.greetingMeasured = echoRoundTrip(clock, onlineNow(), s.greetingRoundTripMs);
+    // An answer that measures nothing is still an answer: the delay is then the default.
+    if (s.peerHello && onlineHosting()) hostStarts();
+}
+
 void takeHello(const HelloPacket& hello) {
     OnlineSession& s = session();
     std::snprintf(s.status.peerVersion, sizeof s.status.peerVersion, "%s", hello.version);
-    s.status.peerInputDelay = hello.inputDelay;
     if (hello.protocol != kNetProtocolVersion || std::strcmp(hello.version, s.status.ourVersion) != 0) {
         sendBye(ByeReason::VersionMismatch);
         failOnline(OnlinePhase::Mismatch, std::string("version mismatch: this machine runs version ") +
@@ -77,14 +102,16 @@ void takeHello(const HelloPacket& hello) {
         return;
     }
     s.peerHello = true;
-    if (onlineHosting()) hostStarts();
+    sendClock(false);
 }
 
 // The link takes one peer: the host closes it on a joiner that did not greet
 // in time, and from its next turn waits on the port again for the next.
 void dropJoiner() {
     closeLink();
-    session().helloSent = false;
+    OnlineSession& s = session();
+    s.helloSent = s.peerHello = s.greetingMeasured = s.clockAnswered = false;
+    s.echo = {};
     setOnlinePhase(OnlinePhase::Waiting);
 }
 
@@ -116,6 +143,9 @@ void takePacket(const uint8_t* data, size_t size) {
     case PacketKind::Desync:
         if (inGame) peerDesync(p.desync);
         break;
+    case PacketKind::Clock:
+        if (phase == OnlinePhase::Greeting || inGame) takeClock(p.clock);
+        break;
     }
 }
 
@@ -140,7 +170,7 @@ void sendInput(bool reliable) {
     StateHash hash{};
     const bool hasHash = hashToSend(hash);
     buildInputPacket(s.exchange, s.packet.input, hasHash, hash.frame, hash.hash);
-    for (; s.stampedTo < s.exchange.ownCount; ++s.stampedTo) s.ownSentMs[s.stampedTo % kExchangeFrames] = onlineNow();
+    s.packet.input.clock = clockStampNow(s.echo, onlineNow(), true);
     sendPacket(reliable);
 }
 

@@ -31,10 +31,12 @@ bool begin(plat::NetLink* link, bool host, uint16_t port, const OnlineOptions& o
     OnlineSession& s = session();
     s.link = link;
     s.options = options;
-    s.options.inputDelay = std::min<uint32_t>(options.inputDelay, kNetMaxInputDelay);
+    s.choosesDelay = options.inputDelay < 0;
+    s.options.inputDelay = s.choosesDelay ? int32_t(kDefaultInputDelay)
+                                          : std::min<int32_t>(options.inputDelay, kNetMaxInputDelay);
     s.status.hosting = host;
     s.status.port = host ? plat::netLocalPort(link) : port;
-    s.status.inputDelay = s.options.inputDelay;
+    s.status.inputDelay = uint32_t(s.options.inputDelay);
     std::snprintf(s.status.ourVersion, sizeof s.status.ourVersion, "%s", options.gameVersion);
     setOnlinePhase(host ? OnlinePhase::Waiting : OnlinePhase::Connecting);
     s.beganMs = s.phaseSinceMs;

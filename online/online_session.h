@@ -23,9 +23,10 @@ namespace vx {
 // it a machine holds its frame until input comes.
 constexpr uint32_t kPredictionWindow = 8;
 // Frames by which this machine's own input is held back, so that it reaches
-// the other before that frame runs there: 2 keeps rollbacks short at a round
-// trip of 100 ms.
+// the other before that frame runs there: chosen from the round trip unless
+// given (online/input_delay.h), and this when the greeting measured none.
 constexpr uint32_t kDefaultInputDelay = 2;
+constexpr int32_t kChosenInputDelay = -1;
 // A session that waits on the other is lost when nothing it waits for has
 // come for this long.
 constexpr uint32_t kLostAfterMs = 3000;
@@ -65,6 +66,9 @@ struct OnlineStats {
     uint32_t trafficMs;       // the time they were counted over
     uint32_t playedMs;        // on the game's clock, from frame 0
     uint32_t roundTripMs;     // the link's, as last measured
+    // The estimate of how far this machine runs ahead of the other, in
+    // sixteenths of a frame, summed over the frames run.
+    int64_t leadSum16;
 };
 
 struct OnlineStatus {
@@ -74,8 +78,8 @@ struct OnlineStatus {
     uint32_t frame = 0;      // the next frame to run; frames before it have run
     uint32_t confirmed = 0;  // frames 0 .. confirmed - 1 ran with both machines' input
     uint32_t desyncFrame = 0;
-    uint32_t inputDelay = 0;  // this machine's
-    uint32_t peerInputDelay = 0;
+    uint32_t inputDelay = 0;  // this machine's now
+    uint32_t peerInputDelay = 0;  // the other's, as its last input said
     char ourVersion[kNetMaxVersionLength + 1] = {};
     char peerVersion[kNetMaxVersionLength + 1] = {};
     char message[200] = {};  // what went wrong, in a sentence; empty otherwise
@@ -86,7 +90,7 @@ struct OnlineStatus {
 };
 
 struct OnlineOptions {
-    uint32_t inputDelay = kDefaultInputDelay;  // at most kNetMaxInputDelay
+    int32_t inputDelay = kChosenInputDelay;    // frames, at most kNetMaxInputDelay; or chosen
     const char* gameVersion = "";              // 1..32 printable characters
     bool writesHiscores = true;                // the guest never writes the host's tables
     uint32_t waitLimitMs = 0;                  // hosting: 0 waits for ever

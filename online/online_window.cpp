@@ -211,7 +211,7 @@ bool startOnlineWindow(const OnlineStart& start, std::string& failure) {
     side.pageMark = plat::timeMs();
     std::snprintf(side.host, sizeof side.host, "%s", start.host ? start.host : "");
     OnlineOptions options;
-    if (start.inputDelay >= 0) options.inputDelay = uint32_t(start.inputDelay);
+    options.inputDelay = start.inputDelay;
     options.gameVersion = gameVersion();
     options.writesHiscores = start.hosting;
     options.page = onPage;

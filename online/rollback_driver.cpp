@@ -10,7 +10,9 @@
 #include "frames/game_state.h"
 #include "hiscore/hiscores.h"
 #include "net/frame_exchange.h"
+#include "net/link_clock.h"
 #include "online/desync_check.h"
+#include "online/input_delay.h"
 #include "online/link_protocol.h"
 #include "online/online_input.h"
 #include "online/rollback_frames.h"
@@ -26,6 +28,9 @@ constexpr uint32_t kRoundTripWindowMs = 1000;
 // How long an ending machine waits for the other to hold all it needs.
 constexpr uint32_t kEndWaitMs = 1000;
 constexpr NetFrameInput kNothing{};
+// Leads up to this many 256ths of a frame are left alone: the samples
+// stray about this much with the turns' waits in them.
+constexpr int32_t kLeadHeld256 = 32;
 
 OnlineSession& session() { return onlineSession; }
 
@@ -43,14 +48,11 @@ void frameMessages(uint32_t frame, FrameInput& out) {
     else mergeOnlineInput(peer, own, out);
 }
 
-// The newest own frame the other now holds went out a round trip ago, plus
-// the other's wait for its next packet (up to two of its frames): the least
-// sample of each second is the link's own.
-void noteRoundTrip(uint32_t frame) {
+// The least sample of each second is the link's own: the others have a
+// machine's wait for its turn in them.
+void noteRoundTrip(uint32_t sample) {
     OnlineSession& s = session();
-    if (frame >= s.stampedTo || s.stampedTo - frame > kExchangeFrames) return;
     const uint32_t now = onlineNow();
-    const uint32_t sample = now - s.ownSentMs[frame % kExchangeFrames];
     const bool first = s.windowSinceMs == 0;
     if (first || now - s.windowSinceMs >= kRoundTripWindowMs) {
         if (!first) s.status.stats.roundTripMs = s.windowLeastMs;
@@ -140,24 +142,51 @@ bool endPending() {
 }
 
 // The machine that runs ahead waits an eighth of a frame more each frame
-// until they agree.
+// until they agree. The estimate takes each wait off at once: it follows
+// the samples slowly, and would otherwise go on holding long after.
 uint32_t holdMs() {
     OnlineSession& s = session();
-    if (s.lead16 < 16) return 0;
+    if (s.lead256 <= kLeadHeld256) return 0;
     const uint32_t hold = framePeriodMs() / 8;
+    s.lead256 -= int32_t(hold * 256 / framePeriodMs());
     s.status.stats.holdMs += hold;
     return hold;
+}
+
+// A delay chosen from the round trip moves by one frame once the round trip
+// has stayed out of its band for a while. One frame more goes in as an empty
+// own frame, one less as a frame that takes no own input (what is waiting
+// goes into the next): neither changes a frame already sent or run.
+bool takesOwnInput() {
+    OnlineSession& s = session();
+    FrameExchange& x = s.exchange;
+    if (!s.choosesDelay || !outsideDelayBand(x.inputDelay, s.status.stats.roundTripMs)) {
+        s.delayOutside = false;
+        return true;
+    }
+    const uint32_t now = onlineNow();
+    if (!std::exchange(s.delayOutside, true)) s.delayOutsideSinceMs = now;
+    if (now - s.delayOutsideSinceMs < kDelayChangeAfterMs) return true;
+    s.delayOutside = false;
+    const bool more = inputDelayFor(s.status.stats.roundTripMs) > x.inputDelay;
+    if (more && !addOwnFrame(x, kNothing)) return true;
+    x.inputDelay = more ? x.inputDelay + 1 : x.inputDelay - 1;
+    s.status.inputDelay = x.inputDelay;
+    return more;
 }
 
 void runNewest() {
     OnlineSession& s = session();
     NetFrameInput own{};
-    const size_t take = std::min<size_t>(s.pending.size(), kNetMaxFrameMessages);
-    own.count = uint32_t(take);
-    std::copy(s.pending.begin(), s.pending.begin() + long(take), own.messages);
-    s.pending.erase(s.pending.begin(), s.pending.begin() + long(take));
-    addOwnFrame(s.exchange, own);
+    if (takesOwnInput()) {
+        const size_t take = std::min<size_t>(s.pending.size(), kNetMaxFrameMessages);
+        own.count = uint32_t(take);
+        std::copy(s.pending.begin(), s.pending.begin() + long(take), own.messages);
+        s.pending.erase(s.pending.begin(), s.pending.begin() + long(take));
+        addOwnFrame(s.exchange, own);
+    }
     const uint32_t frame = s.status.frame;
+    s.status.stats.leadSum16 += s.lead256 / 16;
     runNewestFrame(frame, frameMessages, holdMs());
     s.status.frame = frame + 1;
     if (s.options.shown && !programQuitting()) s.options.shown(frame);
@@ -223,8 +252,12 @@ void endingTurn() {
 
 void beginPlaying() {
     OnlineSession& s = session();
-    startExchange(s.exchange, s.options.inputDelay, s.status.peerInputDelay);
-    s.stampedTo = 0;
+    const bool measured = s.greetingMeasured;
+    const uint32_t delay = s.choosesDelay && measured ? inputDelayFor(s.greetingRoundTripMs) : uint32_t(s.options.inputDelay);
+    startExchange(s.exchange, delay);
+    s.status.inputDelay = delay;
+    s.lead256 = 0;
+    s.delayOutside = false;
     s.windowSinceMs = 0;
     resetRollbackFrames();
     s.pending.clear();
@@ -233,6 +266,7 @@ void beginPlaying() {
     s.firstWrong = kNoFrame;
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
+    if (measured) noteRoundTrip(s.greetingRoundTripMs);
     s.startMs = s.progressMs = s.lastSentMs = onlineNow();
     s.countingTraffic = false;
     if (!onlineHosting()) startCountingTraffic();
@@ -244,12 +278,19 @@ void takeInput(const InputPacket& input) {
     OnlineSession& s = session();
     const uint32_t before = s.exchange.peerCount;
     const uint32_t heldBefore = s.exchange.peerHolds;
-    const Accepted a = acceptInputPacket(s.exchange, input, s.status.frame);
-    if (!a.valid) return;
-    if (s.exchange.peerCount > before || s.exchange.peerHolds > heldBefore) s.progressMs = onlineNow();
-    if (s.exchange.peerHolds > heldBefore) noteRoundTrip(s.exchange.peerHolds - 1);
+    if (!acceptInputPacket(s.exchange, input)) return;
+    const uint32_t now = onlineNow();
+    if (s.exchange.peerCount > before || s.exchange.peerHolds > heldBefore) s.progressMs = now;
     if (!s.countingTraffic && s.exchange.peerCount > 0) startCountingTraffic();
-    s.lead16 += (a.leadSample * 8 - s.lead16) / 8;
+    s.status.peerInputDelay = input.delay;
+    takeClockStamp(s.echo, input.clock, now);
+    uint32_t roundTrip = 0;
+    if (echoRoundTrip(input.clock, now, roundTrip)) {
+        noteRoundTrip(roundTrip);
+        const uint32_t peerRan = input.first + input.count - input.delay;
+        const int32_t sample = leadSample16(s.status.frame, peerRan, roundTrip, framePeriodMs());
+        s.lead256 += (sample * 16 - s.lead256) / 8;
+    }
     // The prediction was "nothing new": any message in a frame already run
     // means that frame and those after it run again.
     for (uint32_t f = before; f < std::min(s.exchange.peerCount, s.status.frame); ++f)

@@ -90,7 +90,11 @@ bool rerunFrames(uint32_t from, uint32_t to, FrameInputSource source, FramePictu
         source(f, r.input);
         rollbackFrames.pictureFrame = f;
         const bool newest = f + 1 == to;
-        plat::discardDraws(target, !newest && !picture);
+        const bool drawn = newest || picture;
+        plat::discardDraws(target, !drawn);
+        // Pixels written straight into the target are not discarded: a frame
+        // drawn starts from a clear target, as each live one does.
+        if (drawn) ClearDrawTarget();
         runHeld([&] { simulateFrame(r.input, newest ? showRerun : picture ? pictureOfRerun : nullptr); });
         correctSounds(r.outputs.sounds, frameOutputs.written.sounds);
         keepWritten(r);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/frame_exchange.h"
+#include "net/link_clock.h"
 #include "net/packets.h"
 #include "online/online_session.h"
 #include "platform/platform.h"
@@ -39,7 +40,7 @@ struct OnlineSession {
     FrameExchange exchange{};
     std::vector<plat::Message> pending;  // local messages for the next own frame
     uint32_t firstWrong = 0;    // the first frame that ran on a prediction that came otherwise
-    int32_t lead16 = 0;         // frames this machine runs ahead of the other, smoothed, times 16
+    int32_t lead256 = 0;        // frames this machine runs ahead of the other, smoothed, times 256
     bool stalled = false;
     uint32_t stalledSinceMs = 0;
     uint32_t endFrame = 0;      // Ending: the frames before it make the game
@@ -53,12 +54,15 @@ struct OnlineSession {
     std::vector<uint8_t> ownStart;  // the guest's own state before the host's start replaced it
     OnlineRecording recording;
     std::vector<uint8_t> liveState;  // the newest frame's, while the recorder looks at confirmed ones
-    // When each own frame first went out, by frame % kExchangeFrames, for the
-    // round trip its acknowledgement measures; frames before stampedTo have one.
-    uint32_t ownSentMs[kExchangeFrames] = {};
-    uint32_t stampedTo = 0;
+    ClockEcho echo{};            // the newest clock stamp of the other's, for our next packet
+    uint32_t greetingRoundTripMs = 0;
+    bool greetingMeasured = false;  // the greeting's clocks measured greetingRoundTripMs
+    bool clockAnswered = false;
+    bool choosesDelay = false;      // the input delay follows the round trip
+    bool delayOutside = false;      // the round trip has left the delay's band, since delayOutsideSinceMs
+    uint32_t delayOutsideSinceMs = 0;
     // The least round trip measured since windowSinceMs: what the link takes,
-    // without the waits some samples add.
+    // without the waits for a turn some samples add.
     uint32_t windowLeastMs = 0;
     uint32_t windowSinceMs = 0;
     bool confirmedGameKept = false;  // keepConfirmedGame has run

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case vx::PacketKind::Hello: {
         const size_t length = strnlen(packet.hello.version, sizeof packet.hello.version);
         check(length >= 1 && length <= vx::kNetMaxVersionLength);
-        check(packet.hello.inputDelay <= vx::kNetMaxInputDelay);
+        check(packet.hello.reserved <= vx::kNetMaxInputDelay);
         for (size_t i = 0; i < length; ++i) check(packet.hello.version[i] >= 0x20 && packet.hello.version[i] <= 0x7E);
         break;
     }
@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case vx::PacketKind::Input: checkInput(packet.input); break;
     case vx::PacketKind::Bye: break;
     case vx::PacketKind::Desync: check(packet.desync.frame < vx::kNetFrameLimit); break;
+    case vx::PacketKind::Clock: check(packet.clock.hasEcho || packet.clock.heldMs == 0); break;
     default: check(false);
     }
     check(vx::encodePacket(packet, bytes));

@@ -148,7 +148,9 @@ bool begin(uint8_t how, uint8_t line) {
     plat::headless::setVirtualNetwork(virtualLine);
 
     vx::OnlineOptions options;
-    options.inputDelay = how >> 2 & 15;
+    // Past the largest delay, the session chooses its own.
+    const int32_t delay = how >> 2 & 15;
+    options.inputDelay = delay > vx::kNetMaxInputDelay ? vx::kChosenInputDelay : delay;
     options.gameVersion = vx::gameVersion();
     options.waitLimitMs = kWaitLimitMs;
     options.frameLimit = kFrameLimits[how >> 6];

@@ -128,9 +128,18 @@ def zigzag(v):
     return v << 1 if v >= 0 else (-v - 1) << 1 | 1
 
 
+# A clock: the sender's stamp, and with an echo the stamp it answers and the
+# milliseconds it held it.
+def clock(stamp, echo=None, held=0):
+    if echo is None:
+        return struct.pack("<H", stamp)
+    return struct.pack("<HH", stamp, echo) + varint(held)
+
+
 # Messages as (frame offset, code index, wParam, lParam), in frame order.
-def input_packet(first, count, acked, messages, hash_back=None, hash_value=0):
-    body = varint(first) + bytes((count,)) + varint(zigzag(acked - first)) + varint(len(messages))
+def input_packet(first, count, acked, messages, hash_back=None, hash_value=0, delay=0, echo=None):
+    body = varint(first) + bytes((count,)) + varint(zigzag(acked - first)) + bytes((delay,))
+    body += clock(first & 0xFFFF, echo, 3) + varint(len(messages))
     previous = 0
     for frame, code, wparam, lparam in messages:
         step = frame - previous
@@ -139,16 +148,20 @@ def input_packet(first, count, acked, messages, hash_back=None, hash_value=0):
         if step >= 31:
             body += varint(step - 31)
         body += varint(wparam) + varint(lparam)
+    head = 0x03 | (0x20 if echo is not None else 0)
     if hash_back is None:
-        return b"\x03" + body
-    return b"\x13" + body + varint(hash_back) + struct.pack("<Q", hash_value)
+        return bytes((head,)) + body
+    return bytes((head | 0x10,)) + body + varint(hash_back) + struct.pack("<Q", hash_value)
 
 
-write("net", "hello.bin", b"\x01" + struct.pack("<HBBB", 3, 1, 2, 5) + b"1.0.0")
+write("net", "hello.bin", b"\x01" + struct.pack("<HBBB", 4, 1, 0, 5) + b"1.0.0")
+write("net", "clock_ask.bin", b"\x06" + clock(0x1234))
+write("net", "clock_answer.bin", b"\x26" + clock(0x1234, 0xFFF0, 300))
 write("net", "start.bin", b"\x02" + varint(40) + bytes(range(40)))
 write("net", "input_empty.bin", input_packet(12000, 8, 11999, []))
 write("net", "input_keys.bin",
-      input_packet(300, 3, 298, [(0, 0, 0x25, 0x004B0001), (0, 2, 0x41, 1), (2, 1, 0x25, 0xC04B0001)]))
+      input_packet(300, 3, 298, [(0, 0, 0x25, 0x004B0001), (0, 2, 0x41, 1), (2, 1, 0x25, 0xC04B0001)], delay=2,
+                   echo=0xBEEF))
 write("net", "input_pad_hash.bin",
       input_packet(5, 40, 20, [(0, 7, 1, 0), (0, 3, 0, 0x00800100), (1, 4, 1, 0), (35, 5, 0, 0), (39, 6, 0, 0)],
                    hash_back=4, hash_value=0x0123456789ABCDEF))
@@ -231,8 +244,8 @@ DOWN, UP = 1, 0xC0000001
 UNRELIABLE, RELIABLE, FRESH_START, LOCAL = range(4)
 
 
-def hello(role, delay=2, version=VERSION, protocol=3):
-    return b"\x01" + struct.pack("<HBBB", protocol, role, delay, len(version)) + version
+def hello(role, version=VERSION, protocol=4):
+    return b"\x01" + struct.pack("<HBBB", protocol, role, 0, len(version)) + version
 
 
 def session_chunk(kind, turns, body=b"", wait=0):
@@ -270,12 +283,14 @@ def other_input(frames, keys=(), hash_at=None, per_packet=4, turns=4, begin=0, a
 start_game = [(10, 0, VK_F2, DOWN), (14, 1, VK_F2, UP)]
 flying = start_game + [(130, 0, VK_UP, DOWN), (135, 0, VK_LEFT, DOWN), (142, 0, VK_CONTROL, DOWN),
                        (160, 1, VK_LEFT, UP), (170, 1, VK_UP, UP), (185, 1, VK_CONTROL, UP)]
-host_greeting = [session_chunk(RELIABLE, 2, hello(1))]
+# The host starts once the guest has answered its clock.
+host_greeting = [session_chunk(RELIABLE, 2, hello(1)), session_chunk(RELIABLE, 2, b"\x26" + clock(7, 0, 1))]
 guest_greeting = [session_chunk(RELIABLE, 2, hello(0)), session_chunk(FRESH_START, 1)]
 write("session", "host_title.bin", session(False, host_greeting + other_input(40)))
 write("session", "host_play.bin", session(False, host_greeting + other_input(200, flying)))
 write("session", "host_lossy_close.bin",
-      session(False, [session_chunk(RELIABLE, 8, hello(1), wait=20)] + other_input(160, start_game, again=12), close=True,
+      session(False, [session_chunk(RELIABLE, 8, hello(1), wait=20),
+                      session_chunk(RELIABLE, 2, b"\x26" + clock(7, 0, 1))] + other_input(160, start_game, again=12), close=True,
               line=2 | 1 << 3 | 1 << 6))
 write("session", "host_limit.bin", session(False, host_greeting + other_input(80), limit=2))
 write("session", "host_hash.bin", session(False, host_greeting + other_input(80, hash_at=64)))

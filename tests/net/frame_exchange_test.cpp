@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 namespace vx {
 namespace {
 
 // Exchanges and packets hold 64 frames of 32 messages each: on the heap.
-std::unique_ptr<FrameExchange> exchange(uint32_t delay, uint32_t peerDelay) {
+std::unique_ptr<FrameExchange> exchange(uint32_t delay) {
     auto x = std::make_unique<FrameExchange>();
-    startExchange(*x, delay, peerDelay);
+    startExchange(*x, delay);
     return x;
 }
 
@@ -34,7 +33,7 @@ std::unique_ptr<InputPacket> peerPacket(uint32_t first, uint32_t count, uint32_t
 }
 
 TEST(FrameExchange, TheFramesOfTheInputDelayStartEmptyAndGoInTheFirstPacket) {
-    auto x = exchange(2, 1);
+    auto x = exchange(2);
     EXPECT_EQ(x->ownCount, 2u);
     auto p = std::make_unique<InputPacket>();
     buildInputPacket(*x, *p, false, 0, 0);
@@ -52,10 +51,10 @@ TEST(FrameExchange, TheFramesOfTheInputDelayStartEmptyAndGoInTheFirstPacket) {
 }
 
 TEST(FrameExchange, PacketsCarryOnlyWhatTheOtherDoesNotHold) {
-    auto x = exchange(0, 0);
+    auto x = exchange(0);
     for (uint32_t f = 0; f < 10; ++f) ASSERT_TRUE(addOwnFrame(*x, keyFrame(1 + f)));
     auto held = peerPacket(0, 0, 7);
-    ASSERT_TRUE(acceptInputPacket(*x, *held, 10).valid);
+    ASSERT_TRUE(acceptInputPacket(*x, *held));
     auto p = std::make_unique<InputPacket>();
     buildInputPacket(*x, *p, false, 0, 0);
     EXPECT_EQ(p->first, 7u);
@@ -63,125 +62,61 @@ TEST(FrameExchange, PacketsCarryOnlyWhatTheOtherDoesNotHold) {
     EXPECT_EQ(p->frames[0].messages[0].wParam, 8u);
     // An older packet saying less changes nothing.
     auto older = peerPacket(0, 0, 3);
-    ASSERT_TRUE(acceptInputPacket(*x, *older, 10).valid);
+    ASSERT_TRUE(acceptInputPacket(*x, *older));
     EXPECT_EQ(x->peerHolds, 7u);
 }
 
 TEST(FrameExchange, TakesTheOthersFramesInOrderOnce) {
-    auto x = exchange(0, 0);
+    auto x = exchange(0);
     for (uint32_t f = 0; f < 20; ++f) addOwnFrame(*x, NetFrameInput{});
     auto a = peerPacket(0, 5, 0);
-    Accepted r = acceptInputPacket(*x, *a, 20);
-    ASSERT_TRUE(r.valid);
-    EXPECT_EQ(r.firstNew, 0u);
+    ASSERT_TRUE(acceptInputPacket(*x, *a));
     EXPECT_EQ(x->peerCount, 5u);
     // Overlapping: frames 3 and 4 are passed over, even with other contents.
     auto b = peerPacket(3, 4, 0);
     b->frames[0] = keyFrame(0x99);
-    r = acceptInputPacket(*x, *b, 20);
-    EXPECT_EQ(r.firstNew, 5u);
+    ASSERT_TRUE(acceptInputPacket(*x, *b));
     EXPECT_EQ(x->peerCount, 7u);
     EXPECT_EQ(peerFrame(*x, 3).messages[0].wParam, 4u);
     EXPECT_EQ(peerFrame(*x, 6).messages[0].wParam, 7u);
     // After a gap nothing is taken: those frames wait for a packet that fills it.
     auto gap = peerPacket(9, 3, 0);
-    r = acceptInputPacket(*x, *gap, 20);
-    EXPECT_TRUE(r.valid);
+    EXPECT_TRUE(acceptInputPacket(*x, *gap));
     EXPECT_EQ(x->peerCount, 7u);
 }
 
 TEST(FrameExchange, RefusesAPacketThatHoldsFramesNotYetMade) {
-    auto x = exchange(2, 2);
+    auto x = exchange(2);
     addOwnFrame(*x, NetFrameInput{});  // own frames 0..2
     auto p = peerPacket(0, 4, 4);
-    const Accepted r = acceptInputPacket(*x, *p, 1);
-    EXPECT_FALSE(r.valid);
+    EXPECT_FALSE(acceptInputPacket(*x, *p));
     EXPECT_EQ(x->peerCount, 0u);
     EXPECT_EQ(x->peerHolds, 0u);
     p->acked = 3;
-    EXPECT_TRUE(acceptInputPacket(*x, *p, 1).valid);
+    EXPECT_TRUE(acceptInputPacket(*x, *p));
     EXPECT_EQ(x->peerCount, 4u);
     EXPECT_EQ(x->peerHolds, 3u);
 }
 
 TEST(FrameExchange, KeepsNoFrameBeyondItsRoom) {
-    auto x = exchange(0, 0);
+    auto x = exchange(0);
     // Own frames: 64 fit beside frame 0 not yet held by the other, the 65th waits.
     for (uint32_t f = 0; f < kExchangeFrames; ++f) ASSERT_TRUE(addOwnFrame(*x, NetFrameInput{}));
     EXPECT_FALSE(ownRoom(*x));
     EXPECT_FALSE(addOwnFrame(*x, NetFrameInput{}));
     // Held by the other, but not yet confirmed here: still no room.
     auto ack = peerPacket(0, 0, 10);
-    acceptInputPacket(*x, *ack, 64);
+    acceptInputPacket(*x, *ack);
     EXPECT_FALSE(ownRoom(*x));
     x->keepFrom = 10;
     EXPECT_TRUE(addOwnFrame(*x, NetFrameInput{}));
     // The other's frames: only those within 64 of the first not yet confirmed.
     auto far = peerPacket(0, 64, 0);
-    acceptInputPacket(*x, *far, 64);
+    acceptInputPacket(*x, *far);
     EXPECT_EQ(x->peerCount, 64u);
     auto beyond = peerPacket(64, 64, 0);
-    acceptInputPacket(*x, *beyond, 64);
+    acceptInputPacket(*x, *beyond);
     EXPECT_EQ(x->peerCount, 10u + kExchangeFrames);
-}
-
-// Two machines play at the same pace, one `ahead` frames ahead of the other;
-// each sends after every other frame it runs, and a packet takes `latency`
-// frames of time to arrive. The sample each machine takes is twice its lead
-// give or take one frame of the time between packets, whatever the latency.
-void expectLeadSeen(int32_t ahead, uint32_t latency) {
-    auto a = exchange(2, 1);
-    auto b = exchange(1, 2);
-    struct InFlight {
-        int64_t arrives;
-        std::unique_ptr<InputPacket> packet;
-    };
-    std::deque<InFlight> toA, toB;
-    int32_t lastA = 0, lastB = 0;
-    uint32_t samplesA = 0, samplesB = 0;
-    const uint32_t start = uint32_t(ahead);
-    for (int64_t tick = 0; tick < 600; ++tick) {
-        // b runs frame tick, a runs frame tick + ahead
-        const uint32_t frameA = uint32_t(tick) + start;
-        const uint32_t frameB = uint32_t(tick);
-        while (!toA.empty() && toA.front().arrives <= tick) {
-            const Accepted r = acceptInputPacket(*a, *toA.front().packet, frameA);
-            lastA = r.leadSample;
-            ++samplesA;
-            toA.pop_front();
-        }
-        while (!toB.empty() && toB.front().arrives <= tick) {
-            const Accepted r = acceptInputPacket(*b, *toB.front().packet, frameB);
-            lastB = r.leadSample;
-            ++samplesB;
-            toB.pop_front();
-        }
-        if (tick == 0)
-            for (uint32_t f = 0; f < start; ++f) addOwnFrame(*a, NetFrameInput{});
-        a->keepFrom = std::min(a->peerCount, frameA);
-        b->keepFrom = std::min(b->peerCount, frameB);
-        addOwnFrame(*a, NetFrameInput{});
-        addOwnFrame(*b, NetFrameInput{});
-        if ((frameA + 1) % 2 == 0) {
-            auto p = std::make_unique<InputPacket>();
-            buildInputPacket(*a, *p, false, 0, 0);
-            toB.push_back({tick + latency, std::move(p)});
-        }
-        if ((frameB + 1) % 2 == 0) {
-            auto p = std::make_unique<InputPacket>();
-            buildInputPacket(*b, *p, false, 0, 0);
-            toA.push_back({tick + latency, std::move(p)});
-        }
-    }
-    ASSERT_GT(samplesA, 200u);
-    ASSERT_GT(samplesB, 200u);
-    EXPECT_NEAR(lastA, 2 * ahead, 2) << "ahead " << ahead << ", latency " << latency;
-    EXPECT_NEAR(lastB, -2 * ahead, 2) << "ahead " << ahead << ", latency " << latency;
-}
-
-TEST(FrameExchange, EachMachineSeesHowFarItRunsAheadWhateverThePacketsTake) {
-    for (uint32_t latency : {0u, 3u, 12u})
-        for (int32_t ahead : {0, 1, 4}) expectLeadSeen(ahead, latency);
 }
 
 }  // namespace

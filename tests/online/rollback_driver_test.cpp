@@ -1,6 +1,7 @@
 // The pictures each machine shows in a session of two in this process: after
 // every correction the newest frame's picture must be the one it would have
 // shown had it run with the input that came.
+#include "online/input_delay.h"
 #include "online/rollback_driver.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,112 @@ TEST_F(KeptGameTest, ALostConnectionKeepsTheNamesEnteredOnTheHost) {
     EXPECT_STREQ(reinterpret_cast<const char*>(record), "ACE");
     EXPECT_EQ(record[64] | record[65] << 8, 5500);
 }
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+class ChosenDelayTest : public testing::SessionTest {};
+
+MachinePlan quiet(bool hosting, uint32_t frameLimit) {
+    MachinePlan plan;
+    plan.hosting = hosting;
+    plan.frameLimit = frameLimit;
+    plan.inputDelay = kChosenInputDelay;
+    return plan;
+}
+
+// The greeting's round trip has a turn's wait or two in it (up to some 20 ms
+// here): the one-way times sit well inside the bands of 64 ms.
+TEST_F(ChosenDelayTest, EachMachineChoosesItsDelayFromTheGreetingsRoundTrip) {
+    struct Line {
+        uint32_t oneWayMs, delay;
+    };
+    for (const Line c : {Line{0, 1}, Line{48, 2}, Line{80, 3}, Line{110, 4}}) {
+        SCOPED_TRACE(std::to_string(c.oneWayMs) + " ms each way");
+        VirtualLine line;
+        line.toHost = line.toJoiner = VirtualWay{c.oneWayMs, 0, 0, 0, false};
+        plat::headless::endVirtualNetwork();
+        plat::headless::setVirtualNetwork(line);
+        TwoMachines pair(quiet(true, 120), quiet(false, 120));
+        uint32_t delayAtFrame10[2] = {};
+        ASSERT_TRUE(pair.start());
+        pair.run(kTurns, [&](Machine& m, uint32_t) {
+            if (onlineStatus().frame == 10) delayAtFrame10[m.plan().hosting ? 0 : 1] = onlineStatus().inputDelay;
+        });
+        for (Machine* m : {&pair.host(), &pair.guest()}) {
+            ASSERT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
+            EXPECT_EQ(m->status().inputDelay, c.delay) << (m->plan().hosting ? "host" : "guest");
+            EXPECT_EQ(m->status().peerInputDelay, c.delay) << (m->plan().hosting ? "host" : "guest") << ": the other's";
+        }
+        EXPECT_EQ(delayAtFrame10[0], c.delay) << "the host's from the start";
+        EXPECT_EQ(delayAtFrame10[1], c.delay) << "the guest's from the start";
+    }
+}
+
+// The line slows from 50 to 110 ms each way in play: once the round trip has
+// stayed out of its band for 3 s the delay goes up a frame, and 3 s later
+// another, to what 220 ms asks for. The frames put in bring no correction,
+// and a fixed delay never moves.
+class SlowerLineTest : public testing::SessionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SlowerLineTest, ADelayFollowsItAFrameAtATimeWithoutACorrection) {
+    {
+        const bool chosen = GetParam();
+        VirtualLine line;
+        line.toHost = line.toJoiner = VirtualWay{50, 0, 0, 0, false};
+        plat::headless::endVirtualNetwork();
+        plat::headless::setVirtualNetwork(line);
+        // The game is on from frame 115, at 16 ms a frame; no key after frame 191.
+        MachinePlan host = flyer(true, 1200, chosen ? kChosenInputDelay : 2);
+        MachinePlan guest = flyer(false, 1200, chosen ? kChosenInputDelay : 2);
+        TwoMachines pair(host, guest);
+        constexpr uint32_t kSlowerAt = 300;
+        uint32_t rollbacksAtSlower[2] = {}, slowerMs = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> changes[2];  // (ms after the change, new delay)
+        ASSERT_TRUE(pair.start());
+        pair.run(kTurns * 4, [&](Machine& m, uint32_t) {
+            const int side = m.plan().hosting ? 0 : 1;
+            const OnlineStatus& s = onlineStatus();
+            if (m.plan().hosting && s.frame == kSlowerAt && slowerMs == 0) {
+                VirtualLine slower = line;
+                slower.toHost.delayMs = slower.toJoiner.delayMs = 110;
+                plat::headless::setVirtualNetwork(slower);
+                slowerMs = plat::timeMs();
+            }
+            if (s.frame == kSlowerAt) rollbacksAtSlower[side] = s.stats.rollbacks;
+            const uint32_t last = changes[side].empty() ? 2 : changes[side].back().second;
+            if (slowerMs && s.inputDelay != last) changes[side].push_back({plat::timeMs() - slowerMs, s.inputDelay});
+        });
+        for (Machine* m : {&pair.host(), &pair.guest()}) {
+            const int side = m->plan().hosting ? 0 : 1;
+            SCOPED_TRACE(side == 0 ? "host" : "guest");
+            ASSERT_EQ(m->status().phase, OnlinePhase::Ended) << m->status().message;
+            EXPECT_EQ(m->status().stats.rollbacks, rollbacksAtSlower[side]) << "a correction after the change";
+            if (!chosen) {
+                EXPECT_TRUE(changes[side].empty());
+                continue;
+            }
+            ASSERT_EQ(changes[side].size(), 2u);
+            EXPECT_EQ(changes[side][0].second, 3u);
+            EXPECT_EQ(changes[side][1].second, 4u);
+            // The round trip shown follows a second behind the line; then 3 s out of band.
+            EXPECT_GE(changes[side][0].first, kDelayChangeAfterMs);
+            EXPECT_LE(changes[side][0].first, kDelayChangeAfterMs + 1500);
+            EXPECT_GE(changes[side][1].first - changes[side][0].first, kDelayChangeAfterMs);
+            EXPECT_EQ(m->status().peerInputDelay, 4u);
+        }
+        // Both went on as one game: their recordings end alike.
+        const auto& a = pair.host().session.recording;
+        const auto& b = pair.guest().session.recording;
+        EXPECT_EQ(testing::replayedPictures(a), testing::replayedPictures(b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SlowerLineTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Chosen" : "FixedAt2"; });
 
 }  // namespace
 }  // namespace vx

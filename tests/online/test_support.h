@@ -52,7 +52,7 @@ inline void pressKey(std::vector<ScriptedKey>& script, uint32_t key, uint32_t fr
 
 struct MachinePlan {
     bool hosting = true;
-    uint32_t inputDelay = 2;
+    int32_t inputDelay = 2;  // below 0 chosen from the round trip
     std::string version = "1.0.0";
     uint32_t frameLimit = 0;
     std::vector<ScriptedKey> script;  // in frame order (pressKey and scriptKey keep it)
@@ -235,7 +235,7 @@ private:
 
 // Default keys: arrows steer, Ctrl fires; each machine's keys drive its own
 // player. The guest starts a game of two with F2; play begins near frame 115.
-inline MachinePlan flyer(bool hosting, uint32_t frameLimit, uint32_t inputDelay = 2) {
+inline MachinePlan flyer(bool hosting, uint32_t frameLimit, int32_t inputDelay = 2) {
     MachinePlan plan;
     plan.hosting = hosting;
     plan.frameLimit = frameLimit;

@@ -191,8 +191,9 @@ bool onlineArgument(const std::string& option, const std::string& value) {
             hostAndPort(value);
         }
     } else if (option == "--input-delay") {
-        o.inputDelay = numberArgument(option, value);
-        if (o.inputDelay > vx::kNetMaxInputDelay) throw BadArgument{"--input-delay: at most 8 frames"};
+        const uint32_t delay = numberArgument(option, value);
+        if (delay > vx::kNetMaxInputDelay) throw BadArgument{"--input-delay: at most 8 frames"};
+        o.inputDelay = int32_t(delay);
     } else if (option == "--speed") {
         char* end = nullptr;
         o.speed = std::strtod(value.c_str(), &end);

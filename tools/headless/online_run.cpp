@@ -121,10 +121,11 @@ void reportOnlineRun() {
     const double perOfTraffic = t.trafficMs > 0 ? 1000.0 / t.trafficMs : 0;
     std::printf("vrillox-headless: online %s: %u frames, %u confirmed; %u rollbacks (%.2f a second), %u frames "
                 "replayed (longest %u), %u stalls (%u ms), %u ms held back, %.0f bytes sent a second, %.0f received, "
-                "%.1f s played\n",
+                "%.1f s played; input delay %u frames, the other's %u; round trip %u ms; mean lead %+.2f frames\n",
                 s.hosting ? "host" : "guest", s.frame, s.confirmed, t.rollbacks, t.rollbacks * per, t.framesReplayed,
                 t.longestRollback, t.stalls, t.stalledMs, t.holdMs, double(t.bytesSent) * perOfTraffic,
-                double(t.bytesReceived) * perOfTraffic, seconds);
+                double(t.bytesReceived) * perOfTraffic, seconds, unsigned(s.inputDelay), unsigned(s.peerInputDelay),
+                unsigned(t.roundTripMs), s.frame ? double(t.leadSum16) / 16 / s.frame : 0.0);
 }
 
 int onlineRunFailure() { return failure; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "online/online_session.h"
 #include "platform/platform.h"
 #include "tools/headless/state_json.h"
 
@@ -16,7 +17,7 @@ struct OnlineRun {
     bool hosting = false;
     uint16_t port = 0;
     std::string host;          // joining: the host's address
-    uint32_t inputDelay = 2;
+    int32_t inputDelay = vx::kChosenInputDelay;  // frames; below 0 chosen from the round trip
     double speed = 1;
     bool realClock = false;    // --speed given: paced by the real clock, online or not
     std::string gameVersion;

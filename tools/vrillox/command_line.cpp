@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "online/input_delay.h"
 #include "online/online_session.h"
 #include "tools/print_text.h"
 
@@ -46,13 +47,14 @@ constexpr const char* kHelp =
     "                      IPv4 address (default 27183; 0 takes any free port)\n"
     "  --join HOST[:PORT]  join the player hosting on HOST, a name or an IPv4\n"
     "                      address (default port 27183)\n"
-    "  --input-delay D     hold this machine's own keys back D frames, 0 to 8\n"
-    "                      (default 2): fewer corrections on the other machine\n"
+    "  --input-delay D     hold this machine's own keys back D frames, 0 to 8:\n"
+    "                      fewer corrections on the other machine (without it,\n"
+    "                      chosen from the round trip, 1 frame for each 64 ms)\n"
     "  --frame-hashes FILE for tests of online games: writes \"FRAME HASH SCREEN\"\n"
     "                      for every frame both machines ran with both inputs,\n"
     "                      HASH naming its picture as vrillox-headless --hash does\n";
 
-static_assert(vx::kDefaultInputDelay == 2 && vx::kNetMaxInputDelay == 8, "the help text names both");
+static_assert(vx::kDelayBandMs == 64 && vx::kNetMaxInputDelay == 8, "the help text names both");
 
 template <typename... Values>
 CommandLine refuse(const char* format, Values... values) {

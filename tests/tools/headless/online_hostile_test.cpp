@@ -44,7 +44,6 @@ struct Guest {
     std::unique_ptr<Packet> packet = std::make_unique<Packet>();
     std::vector<uint8_t> bytes;
     uint32_t hostFrame = 0;
-    uint32_t hostDelay = 0;
     uint64_t noise = 0x1234567;
     bool hostile = false;
 
@@ -60,9 +59,9 @@ struct Guest {
     }
     void take(const uint8_t* data, size_t size) {
         if (!decodePacket(data, size, *packet) || packet->kind != PacketKind::Input) return;
-        acceptInputPacket(*x, packet->input, x->ownCount);
+        acceptInputPacket(*x, packet->input);
         x->keepFrom = x->peerCount;
-        hostFrame = packet->input.first + packet->input.count - hostDelay;
+        hostFrame = packet->input.first + packet->input.count - packet->input.delay;
     }
     // Everything a hostile peer might try that the codec lets through, and some it does not.
     void mischief() {
@@ -124,14 +123,17 @@ struct Guest {
                 std::snprintf(packet->hello.version, sizeof packet->hello.version, "%s", kVersion);
                 ASSERT_TRUE(send(true));
             } else if (e.kind == plat::NetEventKind::Received && decodePacket(e.data, e.size, *packet)) {
-                if (packet->kind == PacketKind::Hello) hostDelay = packet->hello.inputDelay;
+                if (packet->kind == PacketKind::Clock && !packet->clock.hasEcho) {
+                    packet->clock = {0, true, packet->clock.stamp, 0};
+                    ASSERT_TRUE(send(true));
+                }
                 if (packet->kind == PacketKind::Start) started = true;
             } else if (e.kind != plat::NetEventKind::None) {
                 FAIL() << "the link ended before the start";
             }
         }
         ASSERT_TRUE(connected && started);
-        startExchange(*x, 0, hostDelay);
+        startExchange(*x, 0);
         for (int turn = 0; msSince(begun) < 60000; ++turn) {
             bool closed = false;
             for (int i = 0; i < 64; ++i) {

@@ -255,18 +255,19 @@ TEST(OnlineSession, AnotherVersionIsNamedOnBothSidesAndNothingStarts) {
     EXPECT_EQ(pair.hostCode, 1);
     EXPECT_EQ(pair.guestCode, 1);
     EXPECT_NE(pair.host->err().find(
-                  "version mismatch: this machine runs version 1.0.0 (protocol 3), the other 1.2.0-test (protocol 3)"),
+                  "version mismatch: this machine runs version 1.0.0 (protocol 4), the other 1.2.0-test (protocol 4)"),
               std::string::npos)
         << pair.host->err();
     EXPECT_NE(pair.guest->err().find(
-                  "version mismatch: this machine runs version 1.2.0-test (protocol 3), the other 1.0.0 (protocol 3)"),
+                  "version mismatch: this machine runs version 1.2.0-test (protocol 4), the other 1.0.0 (protocol 4)"),
               std::string::npos)
         << pair.guest->err();
 }
 
 // F6 from the guest on the title at its frame 200 is its own input of frame
-// 202 (two frames of input delay): that frame ends the program on both, and
-// both have confirmed frames 0 .. 202.
+// 201 (on loopback the round trip is under 64 ms: one frame of input delay
+// chosen): that frame ends the program on both, and both have confirmed
+// frames 0 .. 201.
 TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
     ScratchTree keys;
     const std::filesystem::path f6 = keys.path() / "f6.script";
@@ -280,8 +281,8 @@ TEST(OnlineSession, F6OnOneMachineEndsBothAtTheSameFrame) {
     EXPECT_EQ(pair.guestCode, 0) << pair.guest->err();
     const Side h = sideOf(pair.host->out()), g = sideOf(pair.guest->out());
     ASSERT_TRUE(h.read && g.read) << pair.host->out() << pair.guest->out();
-    EXPECT_EQ(h.confirmed, 203u);
-    EXPECT_EQ(g.confirmed, 203u);
+    EXPECT_EQ(h.confirmed, 202u);
+    EXPECT_EQ(g.confirmed, 202u);
     // The guest played the host's tables; its own file is as it was.
     EXPECT_EQ(pair.guest->file("Hiscore.vrx"), guestTables);
     EXPECT_FALSE(std::filesystem::exists(pair.host->dir() / "Hiscore.vrx"));
