@@ -25,10 +25,16 @@ bool echoRoundTrip(const ClockStamp& clock, uint32_t nowMs, uint32_t& roundTripM
     return true;
 }
 
-int32_t leadSample16(uint32_t ownRan, uint32_t peerRan, uint32_t roundTripMs, uint32_t framePeriodMs) {
+int64_t framePosition16(uint32_t ran, uint32_t sinceMs, uint32_t period16) {
+    // A machine waiting for its next frame stays at the end of the one it ran.
+    const int64_t into16 = std::min<int64_t>(int64_t(sinceMs) * 16, period16);
+    return (int64_t(ran) - 1) * 16 + (into16 * 16 + period16 / 2) / period16;
+}
+
+int32_t leadSample16(int64_t ownPosition16, int64_t peerPosition16, uint32_t roundTripMs, uint32_t period16) {
     // The other has run on for half the round trip since it sent.
-    const int64_t onSince16 = (int64_t(roundTripMs) * 16 + framePeriodMs) / (2 * int64_t(framePeriodMs));
-    const int64_t lead16 = (int64_t(ownRan) - int64_t(peerRan)) * 16 - onSince16;
+    const int64_t onSince16 = (int64_t(roundTripMs) * 256 + period16) / (2 * int64_t(period16));
+    const int64_t lead16 = ownPosition16 - peerPosition16 - onSince16;
     return int32_t(std::clamp<int64_t>(lead16, -16 * 1024, 16 * 1024));
 }
 

@@ -28,9 +28,14 @@ ClockStamp clockStampNow(const ClockEcho& echo, uint32_t nowMs, bool answers);
 // The round trip an echo measures; false without one, or when it makes no sense.
 bool echoRoundTrip(const ClockStamp& clock, uint32_t nowMs, uint32_t& roundTripMs);
 
-// Frames this machine runs ahead of the other, in sixteenths: it has run
-// ownRan frames now; the other had run peerRan when it sent, half the round
-// trip ago.
-int32_t leadSample16(uint32_t ownRan, uint32_t peerRan, uint32_t roundTripMs, uint32_t framePeriodMs);
+// Where a machine is in its frames, in sixteenths: it has run `ran` frames,
+// the newest of them begun `sinceMs` ago; a frame takes period16 sixteenths
+// of a millisecond (the pace the frames keep, which is not quite the period
+// asked for).
+int64_t framePosition16(uint32_t ran, uint32_t sinceMs, uint32_t period16);
+// Frames this machine runs ahead of the other, in sixteenths: it is at
+// ownPosition16 now; the other was at peerPosition16 when it sent, half the
+// round trip ago.
+int32_t leadSample16(int64_t ownPosition16, int64_t peerPosition16, uint32_t roundTripMs, uint32_t period16);
 
 }  // namespace vx

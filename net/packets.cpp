@@ -79,6 +79,7 @@ void writeInput(ByteWriter& w, const InputPacket& p) {
     w.byte(uint8_t(p.count));
     w.zigzag(int64_t(p.acked) - int64_t(p.first));
     w.byte(p.delay);
+    w.byte(p.ranMs);
     writeClock(w, p.clock);
     uint32_t total = 0;
     for (uint32_t f = 0; f < p.count; ++f) total += p.frames[f].count;
@@ -113,7 +114,7 @@ bool readInput(ByteReader& r, bool hasHash, bool hasEcho, InputPacket& p) {
     p.first = uint32_t(first);
     p.count = count;
     p.acked = uint32_t(acked);
-    if (!r.byte(p.delay) || p.delay > kNetMaxInputDelay || p.delay > first + count ||
+    if (!r.byte(p.delay) || p.delay > kNetMaxInputDelay || p.delay > first + count || !r.byte(p.ranMs) ||
         !readClock(r, hasEcho, p.clock))
         return false;
     p.hasHash = hasHash;

@@ -13,7 +13,7 @@
 //           that either reads the other's version and can say they differ)
 //   Start   02 | varint size <= 4 MiB | that many bytes
 //   Input   03, with 10 for a hash and 20 for an echo | varint first | u8 count <= 64
-//           | varint zigzag(acked - first) | u8 delay <= 8, <= first + count | clock
+//           | varint zigzag(acked - first) | u8 delay <= 8, <= first + count | u8 ran ms | clock
 //           | varint messages <= 32 * count | each message | with a hash: varint back | u64 hash
 //   Clock   06, or 26 with an echo | clock
 // A clock is u16 stamp | with an echo: u16 echo | varint held <= 65535.
@@ -89,6 +89,9 @@ struct InputPacket {
     // The sender's input delay when it sent: it had run frames up to
     // first + count - delay, and its input goes that many frames ahead.
     uint8_t delay;
+    // Milliseconds from the start of the newest frame it ran to its sending
+    // (at most 255): where in its frame it was.
+    uint8_t ranMs;
     ClockStamp clock;
     bool hasHash;
     uint32_t hashFrame;  // below both acked and first + count: a frame both inputs of which it holds

@@ -1,5 +1,6 @@
 #include "online/link_protocol.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -170,6 +171,7 @@ void sendInput(bool reliable) {
     StateHash hash{};
     const bool hasHash = hashToSend(hash);
     buildInputPacket(s.exchange, s.packet.input, hasHash, hash.frame, hash.hash);
+    s.packet.input.ranMs = uint8_t(std::min<uint32_t>(onlineNow() - s.newestRanMs, 0xFF));
     s.packet.input.clock = clockStampNow(s.echo, onlineNow(), true);
     sendPacket(reliable);
 }

@@ -66,9 +66,10 @@ struct OnlineStats {
     uint32_t trafficMs;       // the time they were counted over
     uint32_t playedMs;        // on the game's clock, from frame 0
     uint32_t roundTripMs;     // the link's, as last measured
-    // The estimate of how far this machine runs ahead of the other, in
-    // sixteenths of a frame, summed over the frames run.
+    // The samples of how far this machine runs ahead of the other, in
+    // sixteenths of a frame, summed, and how many.
     int64_t leadSum16;
+    uint32_t leadSamples;
 };
 
 struct OnlineStatus {

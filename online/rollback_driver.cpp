@@ -141,6 +141,21 @@ bool endPending() {
     return false;
 }
 
+// The pace the frames keep, in sixteenths of a millisecond: what a frame of
+// lead is worth in time. Waits longer than two frames (a stall) are not pace.
+void notePace() {
+    OnlineSession& s = session();
+    const uint32_t now = onlineNow();
+    const uint32_t took = now - s.newestRanMs;
+    if (s.status.frame > 0 && took < 2 * framePeriodMs()) s.pace256 += (int32_t(took * 256) - s.pace256) / 16;
+    s.newestRanMs = now;
+}
+
+uint32_t paceOf16() {
+    const int32_t pace = session().pace256 / 16;
+    return pace > 0 ? uint32_t(pace) : framePeriodMs() * 16;
+}
+
 // The machine that runs ahead waits an eighth of a frame more each frame
 // until they agree. The estimate takes each wait off at once: it follows
 // the samples slowly, and would otherwise go on holding long after.
@@ -186,7 +201,7 @@ void runNewest() {
         addOwnFrame(s.exchange, own);
     }
     const uint32_t frame = s.status.frame;
-    s.status.stats.leadSum16 += s.lead256 / 16;
+    notePace();
     runNewestFrame(frame, frameMessages, holdMs());
     s.status.frame = frame + 1;
     if (s.options.shown && !programQuitting()) s.options.shown(frame);
@@ -257,6 +272,7 @@ void beginPlaying() {
     startExchange(s.exchange, delay);
     s.status.inputDelay = delay;
     s.lead256 = 0;
+    s.pace256 = int32_t(framePeriodMs() * 256);
     s.delayOutside = false;
     s.windowSinceMs = 0;
     resetRollbackFrames();
@@ -267,7 +283,7 @@ void beginPlaying() {
     s.status.frame = s.status.confirmed = 0;
     s.status.stats = {};
     if (measured) noteRoundTrip(s.greetingRoundTripMs);
-    s.startMs = s.progressMs = s.lastSentMs = onlineNow();
+    s.startMs = s.progressMs = s.lastSentMs = s.newestRanMs = onlineNow();
     s.countingTraffic = false;
     if (!onlineHosting()) startCountingTraffic();
     s.recording = OnlineRecording{std::move(s.recording.start), 0, {}, false};
@@ -288,8 +304,12 @@ void takeInput(const InputPacket& input) {
     if (echoRoundTrip(input.clock, now, roundTrip)) {
         noteRoundTrip(roundTrip);
         const uint32_t peerRan = input.first + input.count - input.delay;
-        const int32_t sample = leadSample16(s.status.frame, peerRan, roundTrip, framePeriodMs());
+        const uint32_t pace = paceOf16();
+        const int64_t own = framePosition16(s.status.frame, now - s.newestRanMs, pace);
+        const int32_t sample = leadSample16(own, framePosition16(peerRan, input.ranMs, pace), roundTrip, pace);
         s.lead256 += (sample * 16 - s.lead256) / 8;
+        s.status.stats.leadSum16 += sample;
+        ++s.status.stats.leadSamples;
     }
     // The prediction was "nothing new": any message in a frame already run
     // means that frame and those after it run again.

@@ -58,6 +58,8 @@ struct OnlineSession {
     uint32_t greetingRoundTripMs = 0;
     bool greetingMeasured = false;  // the greeting's clocks measured greetingRoundTripMs
     bool clockAnswered = false;
+    uint32_t newestRanMs = 0;       // when the newest frame began to run
+    int32_t pace256 = 0;            // ms between frames, smoothed, times 256
     bool choosesDelay = false;      // the input delay follows the round trip
     bool delayOutside = false;      // the round trip has left the delay's band, since delayOutsideSinceMs
     uint32_t delayOutsideSinceMs = 0;

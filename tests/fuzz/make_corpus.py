@@ -138,7 +138,7 @@ def clock(stamp, echo=None, held=0):
 
 # Messages as (frame offset, code index, wParam, lParam), in frame order.
 def input_packet(first, count, acked, messages, hash_back=None, hash_value=0, delay=0, echo=None):
-    body = varint(first) + bytes((count,)) + varint(zigzag(acked - first)) + bytes((delay,))
+    body = varint(first) + bytes((count,)) + varint(zigzag(acked - first)) + bytes((delay, 16))
     body += clock(first & 0xFFFF, echo, 3) + varint(len(messages))
     previous = 0
     for frame, code, wparam, lparam in messages:

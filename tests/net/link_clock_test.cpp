@@ -47,6 +47,20 @@ TEST(LinkClock, OnlyAnAnswerEchoesAndItSaysHowLongTheStampWasHeld) {
     EXPECT_EQ(clockStampNow(echo, 500 + 70000, true).heldMs, 0xFFFFu) << "held past what 16 bits say";
 }
 
+// A machine that ran its newest frame `since` ms ago is that far into it, up
+// to the frame's end, where it waits for the next.
+TEST(LinkClock, APositionIsTheFramesRunAndHowFarIntoTheNewest) {
+    struct Case {
+        uint32_t ran, sinceMs, periodMs;
+        int64_t position16;
+    };
+    const Case cases[] = {{10, 16, 16, 160}, {10, 8, 16, 152}, {10, 0, 16, 144}, {10, 40, 16, 160},
+                          {1, 4, 16, 4},     {10, 5, 31, 147},  {0, 16, 16, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(framePosition16(c.ran, c.sinceMs, c.periodMs * 16), c.position16)
+            << c.ran << " frames, " << c.sinceMs << " ms into the newest of " << c.periodMs;
+}
+
 TEST(LinkClock, TheLeadIsTheFramesRunAheadLessThoseTheOtherRanSinceItSent) {
     struct Case {
         uint32_t ownRan, peerRan, roundTripMs;
@@ -59,20 +73,22 @@ TEST(LinkClock, TheLeadIsTheFramesRunAheadLessThoseTheOtherRanSinceItSent) {
         {0, 1000000, 0, -16 * 1024},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(leadSample16(c.ownRan, c.peerRan, c.roundTripMs, 16), c.lead16)
+        EXPECT_EQ(leadSample16(int64_t(c.ownRan) * 16, int64_t(c.peerRan) * 16, c.roundTripMs, 16 * 16), c.lead16)
             << c.ownRan << " against " << c.peerRan << " at " << c.roundTripMs << " ms";
 }
 
 // Two machines at 16 ms a frame, b's frames `offsetMs` after a's, a packet
 // `delayMs` on the way each way. As in the session, each takes what has come
-// at the start of its turn, runs its frame and waits out the frame's time,
-// and then sends, after every other frame. Returns the mean error of a's
-// samples against its true lead, in frames.
-double meanLeadError(uint32_t offsetMs, uint32_t delayMs) {
+// at the start of its turn and runs its frame; it sends `sendsAfterMs` later
+// (the game's loop once the frame's time is out, 16 ms; a test's two
+// machines taking turns on one clock, sooner), after every other frame.
+// Returns the mean error of a's samples against its true lead, in frames.
+double meanLeadError(uint32_t offsetMs, uint32_t delayMs, uint32_t sendsAfterMs) {
     constexpr uint32_t kPeriod = 16;
     struct Sent {
         uint32_t arrives;
         uint32_t ran;
+        uint32_t ranMs;
         ClockStamp clock;
     };
     struct Side {
@@ -92,11 +108,13 @@ double meanLeadError(uint32_t offsetMs, uint32_t delayMs) {
             uint32_t rtt = 0;
             if (!measures || !echoRoundTrip(p.clock, now, rtt)) continue;
             const double truth = double(frame) - double(now - other.startMs) / kPeriod;
-            error += leadSample16(frame, p.ran, rtt, kPeriod) / 16.0 - truth;
+            const int64_t own = framePosition16(frame, kPeriod, kPeriod * 16);
+            error += leadSample16(own, framePosition16(p.ran, p.ranMs, kPeriod * 16), rtt, kPeriod * 16) / 16.0 - truth;
             ++samples;
         }
-        const uint32_t sent = now + kPeriod;
-        if ((frame + 1) % 2 == 0) other.inbox.push_back({sent + delayMs, frame + 1, clockStampNow(self.echo, sent, true)});
+        const uint32_t sent = now + sendsAfterMs;
+        if ((frame + 1) % 2 == 0)
+            other.inbox.push_back({sent + delayMs, frame + 1, sendsAfterMs, clockStampNow(self.echo, sent, true)});
     };
     for (uint32_t frame = 0; frame < 400; ++frame) {
         // In time order: a's frame comes first when b's is later in the period.
@@ -109,17 +127,19 @@ double meanLeadError(uint32_t offsetMs, uint32_t delayMs) {
 
 // One sample strays by half the difference of the two machines' waits for
 // their turns, which the link cannot see; over the phases of the two frame
-// clocks the strays cancel: no lean towards either side, at any delay.
+// clocks the strays cancel: no lean towards either side, at any delay, and
+// wherever in its frame a machine sends.
 TEST(LinkClock, TheLeadSeenIsUnbiasedOverThePhasesOfTheTwoClocks) {
-    for (uint32_t delayMs : {0u, 20u, 50u, 100u}) {
-        double sum = 0;
-        for (uint32_t phase = 0; phase < 16; ++phase) {
-            const double e = meanLeadError(phase, delayMs);
-            EXPECT_LE(std::abs(e), 0.5) << "phase " << phase << ", " << delayMs << " ms";
-            sum += e;
+    for (uint32_t sendsAfterMs : {16u, 8u})
+        for (uint32_t delayMs : {0u, 20u, 50u, 100u}) {
+            double sum = 0;
+            for (uint32_t phase = 0; phase < 16; ++phase) {
+                const double e = meanLeadError(phase, delayMs, sendsAfterMs);
+                EXPECT_LE(std::abs(e), 0.5) << "phase " << phase << ", " << delayMs << " ms";
+                sum += e;
+            }
+            EXPECT_NEAR(sum / 16, 0.0, 1.0 / 32) << delayMs << " ms each way, sent " << sendsAfterMs << " ms after";
         }
-        EXPECT_NEAR(sum / 16, 0.0, 1.0 / 32) << delayMs << " ms each way";
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -261,9 +262,11 @@ TEST_P(SlowerLineTest, ADelayFollowsItAFrameAtATimeWithoutACorrection) {
             ASSERT_EQ(changes[side].size(), 2u);
             EXPECT_EQ(changes[side][0].second, 3u);
             EXPECT_EQ(changes[side][1].second, 4u);
-            // The round trip shown follows a second behind the line; then 3 s out of band.
+            // The round trip is each second's least: the first second all of
+            // the slower line begins up to a second after the change and ends
+            // a second later, and the new round trip has to come back once.
             EXPECT_GE(changes[side][0].first, kDelayChangeAfterMs);
-            EXPECT_LE(changes[side][0].first, kDelayChangeAfterMs + 1500);
+            EXPECT_LE(changes[side][0].first, kDelayChangeAfterMs + 2000 + 220);
             EXPECT_GE(changes[side][1].first - changes[side][0].first, kDelayChangeAfterMs);
             EXPECT_EQ(m->status().peerInputDelay, 4u);
         }
@@ -276,6 +279,64 @@ TEST_P(SlowerLineTest, ADelayFollowsItAFrameAtATimeWithoutACorrection) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SlowerLineTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Chosen" : "FixedAt2"; });
+
+// Where each machine is in its frames at any time, from when its turns
+// began: the frames it had run then, and as far into the next as the time
+// since, up to a frame.
+struct TurnLog {
+    std::vector<std::pair<uint32_t, uint32_t>> turns;  // (clock at the turn's start, frames run)
+    double positionAt(uint32_t ms) const {
+        auto at = std::upper_bound(turns.begin(), turns.end(), std::make_pair(ms, ~0u));
+        if (at == turns.begin()) return 0;
+        --at;
+        return at->second + std::min(1.0, (ms - at->first) / double(kPlayFramePeriodMs));
+    }
+};
+
+class LeadSeenTest : public testing::SessionTest, public ::testing::WithParamInterface<uint32_t> {};
+
+// On a line of known delays, each machine's samples of its lead, over the
+// frames of play, make the lead it has: the host's the true lead, the
+// guest's the same the other way round, within a quarter of a frame. (Here
+// the two take turns on one clock, so a hold slows both alike and the lead
+// stays as the start left it.)
+TEST_P(LeadSeenTest, EachMachinesEstimateIsTheLeadItHas) {
+    VirtualLine line;
+    line.toHost = line.toJoiner = VirtualWay{GetParam(), 0, 0, 0, false};
+    plat::headless::setVirtualNetwork(line);
+    TwoMachines pair(flyer(true, 1200), flyer(false, 1200));
+    TurnLog logs[2];
+    double estimate[2] = {};
+    double truth[2] = {};
+    uint32_t samples[2] = {};
+    OnlineStats atStart[2] = {};
+    ASSERT_TRUE(pair.start());
+    pair.run(kTurns, [&](Machine& m, uint32_t) {
+        const int side = m.plan().hosting ? 0 : 1;
+        const OnlineStatus& s = onlineStatus();
+        const uint32_t now = plat::timeMs();
+        logs[side].turns.push_back({now, s.frame});
+        if (s.frame == 300) atStart[side] = s.stats;
+        if (s.phase != OnlinePhase::Playing || s.frame < 300 || s.frame >= 1100 || logs[1 - side].turns.empty()) return;
+        if (s.frame == 1099) {
+            const OnlineStats& t = s.stats;
+            estimate[side] = double(t.leadSum16 - atStart[side].leadSum16) / 16 / (t.leadSamples - atStart[side].leadSamples);
+        }
+        truth[side] += s.frame - logs[1 - side].positionAt(now);
+        ++samples[side];
+    });
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side == 0 ? "host" : "guest");
+        ASSERT_GT(samples[side], 700u);
+        const double seen = estimate[side], has = truth[side] / samples[side];
+        std::printf("%s: lead %.2f frames, seen %.2f\n", side == 0 ? "host" : "guest", has, seen);
+        EXPECT_NEAR(seen, has, 0.25);
+    }
+    EXPECT_NEAR(truth[0] / samples[0], -truth[1] / samples[1], 0.5) << "the two leads are one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, LeadSeenTest, ::testing::Values(0u, 48u, 110u),
+                         [](const ::testing::TestParamInfo<uint32_t>& p) { return "OneWay" + std::to_string(p.param) + "ms"; });
 
 }  // namespace
 }  // namespace vx

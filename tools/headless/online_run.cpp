@@ -125,7 +125,7 @@ void reportOnlineRun() {
                 s.hosting ? "host" : "guest", s.frame, s.confirmed, t.rollbacks, t.rollbacks * per, t.framesReplayed,
                 t.longestRollback, t.stalls, t.stalledMs, t.holdMs, double(t.bytesSent) * perOfTraffic,
                 double(t.bytesReceived) * perOfTraffic, seconds, unsigned(s.inputDelay), unsigned(s.peerInputDelay),
-                unsigned(t.roundTripMs), s.frame ? double(t.leadSum16) / 16 / s.frame : 0.0);
+                unsigned(t.roundTripMs), t.leadSamples ? double(t.leadSum16) / 16 / t.leadSamples : 0.0);
 }
 
 int onlineRunFailure() { return failure; }
