@@ -103,16 +103,27 @@ target_link_libraries(vrillox_platform_headless PUBLIC vrillox_platform_common)
 set(VRILLOX_NODE_LINK -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0)
 
+# A program of the build's own name beside its .js, for scripts that run a
+# program by path.
+function(vrillox_node_launcher target)
+  set(launcher ${CMAKE_BINARY_DIR}/${target})
+  file(WRITE ${launcher} "#!/bin/sh\nexec node \"\$(dirname \"\$0\")/${target}.js\" \"\$@\"\n")
+  file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+endfunction()
+
 file(GLOB VRILLOX_TOOLS_SOURCES CONFIGURE_DEPENDS tools/headless/*.cpp)
 add_executable(vrillox-headless ${VRILLOX_TOOLS_SOURCES} tools/print_text.cpp)
 set_source_files_properties(tools/headless/headless_main.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
 target_link_libraries(vrillox-headless PRIVATE vrillox_game vrillox_platform_headless)
 target_link_options(vrillox-headless PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-headless)
 
 # The benchmark bodies the desktop's figures come from, the same source.
 add_executable(vrillox-bench-web bench/game_frame_bench.cpp)
 target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_headless web::benchmark_main)
 target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-bench-web)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/web/CMakeLists.txt)
   add_subdirectory(platform/web)
