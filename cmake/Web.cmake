@@ -21,11 +21,13 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
-# wasm SIMD where the optimizer finds it; node 16+ and every current browser run it.
-option(VRILLOX_WEB_SIMD "Build with -msimd128" ON)
-if(VRILLOX_WEB_SIMD)
-  add_compile_options(-msimd128)
-endif()
+# wasm SIMD where the optimizer finds it, memory.copy and memory.fill for the
+# row copies and fills of every blit (without them each is a call out to
+# JavaScript or a byte loop), and the game optimized as one: the worst frame
+# took 2.4 times native without the last two, 1.35 with them. Node 16 and
+# every current browser run these instructions.
+add_compile_options(-msimd128 -mbulk-memory -flto)
+add_link_options(-mbulk-memory -flto)
 
 # The libraries of the cache, by file: pkg-config would offer the host's.
 function(vrillox_web_library name file)
@@ -125,6 +127,10 @@ target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_he
 target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
 vrillox_node_launcher(vrillox-bench-web)
 
+# The page, where platform/web/ defines it: its static files go into
+# VRILLOX_WEB_PAGE_DIR (scripts/web.sh serves that folder and the benchmark
+# report weighs it), with the VRILLOX_PACKED_FACES files in its data.
+set(VRILLOX_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/web/CMakeLists.txt)
   add_subdirectory(platform/web)
 endif()
