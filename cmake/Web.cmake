@@ -60,7 +60,7 @@ target_link_libraries(vrillox_ttf PUBLIC web::harfbuzz web::freetype)
 
 # The page faces the desktop finds through fontconfig, as files packed with
 # the game: what Debian's font packages install.
-set(VRILLOX_PACKED_FACES)
+set(faces)
 foreach(face "Play:style=Regular|Play" "Jura:style=Medium|Jura" "Routed Gothic Wide:style=Regular|Routed Gothic Wide")
   string(REPLACE "|" ";" face "${face}")
   list(GET face 0 pattern)
@@ -70,11 +70,11 @@ foreach(face "Play:style=Regular|Play" "Jura:style=Medium|Jura" "Routed Gothic W
     message(FATAL_ERROR "the face ${family} is not installed (scripts/setup.sh installs its package)")
   endif()
   string(REGEX REPLACE "^[^|]*\\|" "" file "${found}")
-  list(APPEND VRILLOX_PACKED_FACES ${file})
+  list(APPEND faces ${file})
 endforeach()
 # For the page's data: the same paths inside the browser's file system.
-set(VRILLOX_PACKED_FACES ${VRILLOX_PACKED_FACES} CACHE INTERNAL "")
-list(TRANSFORM VRILLOX_PACKED_FACES PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
+set(VRILLOX_PACKED_FACES ${faces} CACHE INTERNAL "")
+list(TRANSFORM faces PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
 list(TRANSFORM facesQuoted APPEND "\"")
 list(JOIN facesQuoted "," facesDefinition)
 
