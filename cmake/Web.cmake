@@ -78,12 +78,7 @@ list(TRANSFORM faces PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
 list(TRANSFORM facesQuoted APPEND "\"")
 list(JOIN facesQuoted "," facesDefinition)
 
-set(VRILLOX_GAME_FOLDERS core shell frames recordings online display sound world actors view screens hiscore net replay)
-list(TRANSFORM VRILLOX_GAME_FOLDERS APPEND /*.cpp OUTPUT_VARIABLE VRILLOX_GAME_GLOBS)
-file(GLOB VRILLOX_GAME_SOURCES CONFIGURE_DEPENDS ${VRILLOX_GAME_GLOBS})
-add_library(vrillox_game STATIC ${VRILLOX_GAME_SOURCES})
-target_include_directories(vrillox_game PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(vrillox_game PRIVATE VRILLOX_VERSION="${PROJECT_VERSION}")
+include(cmake/GameLibrary.cmake)
 # Only the files that catch: invokes elsewhere would slow every frame.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/replay/replay_format.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
 
