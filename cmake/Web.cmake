@@ -79,8 +79,10 @@ list(TRANSFORM facesQuoted APPEND "\"")
 list(JOIN facesQuoted "," facesDefinition)
 
 include(cmake/GameLibrary.cmake)
-# Only the files that catch: invokes elsewhere would slow every frame.
+# Only the files that catch: invokes elsewhere would slow every frame. Every
+# program that links them must catch too.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/replay/replay_format.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+add_link_options(-fexceptions)
 
 file(GLOB VRILLOX_PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
 list(REMOVE_ITEM VRILLOX_PLATFORM_COMMON ${CMAKE_SOURCE_DIR}/platform/common/net_enet.cpp)
@@ -95,9 +97,10 @@ file(GLOB VRILLOX_PLATFORM_HEADLESS CONFIGURE_DEPENDS platform/headless/*.cpp)
 add_library(vrillox_platform_headless STATIC ${VRILLOX_PLATFORM_HEADLESS})
 target_link_libraries(vrillox_platform_headless PUBLIC vrillox_platform_common)
 
-# Programs for node: the host's files as they are (tests pass real paths), and
-# the exit code reaches the shell.
-set(VRILLOX_NODE_LINK -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+# Programs for node: the host's files as they are (tests pass real paths), the
+# exit code reaches the shell, and the wasm is read from its file at start
+# (node's own fetch takes no file path, so no --no-experimental-fetch needed).
+set(VRILLOX_NODE_LINK -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0)
 
 # A program of the build's own name beside its .js, for scripts that run a
