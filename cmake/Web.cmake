@@ -44,10 +44,13 @@ vrillox_web_library(freetype lib/libfreetype.a ${VRILLOX_WEB_PREFIX}/include/fre
 vrillox_web_library(harfbuzz lib/libharfbuzz.a ${VRILLOX_WEB_PREFIX}/include/harfbuzz)
 vrillox_web_library(benchmark lib/libbenchmark.a ${VRILLOX_WEB_PREFIX}/include)
 vrillox_web_library(benchmark_main lib/libbenchmark_main.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(gtest lib/libgtest.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(gtest_main lib/libgtest_main.a ${VRILLOX_WEB_PREFIX}/include)
 set_property(TARGET web::png APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
 set_property(TARGET web::freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
 set_property(TARGET web::harfbuzz APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::freetype)
 set_property(TARGET web::benchmark_main APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::benchmark)
+set_property(TARGET web::gtest_main APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::gtest)
 
 # SDL_ttf as the desktop has it (with HarfBuzz), over surfaces of our own
 # instead of SDL's: the same coverage, so the same text to the pixel.
@@ -124,6 +127,25 @@ add_executable(vrillox-bench-web bench/game_frame_bench.cpp)
 target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_headless web::benchmark_main)
 target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
 vrillox_node_launcher(vrillox-bench-web)
+
+# The unit tests, but for those that need what this build lacks: ENet and the
+# UDP relay (with the sessions of programs they drive), the SDL yardstick of
+# the picture conversion, and the native symbol table.
+set(VRILLOX_TEST_FOLDERS actors assets core display frames hiscore net online platform recordings replay screens shell sound tools view world)
+set(VRILLOX_TEST_SOURCES)
+foreach(folder IN LISTS VRILLOX_TEST_FOLDERS)
+  file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS tests/${folder}/*_test.cpp)
+  list(APPEND VRILLOX_TEST_SOURCES ${folder_sources})
+endforeach()
+list(FILTER VRILLOX_TEST_SOURCES EXCLUDE REGEX
+  "/(net_enet|netem_main|online_session|online_hostile|frame_convert|game_state)_test\\.cpp$")
+add_executable(vrillox-tests-web ${VRILLOX_TEST_SOURCES} tools/headless/invariants.cpp tools/headless/sync_test.cpp)
+target_compile_options(vrillox-tests-web PRIVATE -fexceptions)
+target_compile_definitions(vrillox-tests-web PRIVATE VRILLOX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+  VRILLOX_VERSION="${PROJECT_VERSION}")
+target_link_libraries(vrillox-tests-web PRIVATE vrillox_game vrillox_platform_headless web::gtest_main)
+target_link_options(vrillox-tests-web PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-tests-web)
 
 # The page, where platform/web/ defines it: its static files go into
 # VRILLOX_WEB_PAGE_DIR (scripts/web.sh serves that folder and the benchmark

@@ -66,6 +66,7 @@ png_source="$(source_of libpng1.6)"
 freetype_source="$(source_of freetype)"
 harfbuzz_source="$(source_of harfbuzz)"
 benchmark_source="$(source_of benchmark)"
+googletest_source="$(source_of googletest)"
 ttf_source="$(source_of libsdl2-ttf)"
 
 # ---------------------------------------------------------------- libraries
@@ -106,6 +107,7 @@ cmake_library harfbuzz "$harfbuzz_source" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSE
 cmake_library benchmark "$benchmark_source" -DGIT_VERSION="${benchmark_source##*-}" \
   -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
   -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_POSIX_REGEX=OFF
+cmake_library googletest "$googletest_source" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 # SDL_ttf is one file: the game's web build compiles it itself, over its own surfaces.
 
 # ---------------------------------------------------------------- the game
