@@ -1,8 +1,8 @@
 # The build under emcmake: the game library, the shared platform code and the
-# headless backend for wasm, vrillox-headless and the frame benchmarks as node
-# programs, and the page where platform/web/ defines it. scripts/web.sh
+# headless backend for wasm, vrillox-headless, the frame benchmarks and the
+# unit tests as node programs, and the page where platform/web/ defines it. scripts/web.sh
 # configures it: the libraries come from its cache, never from the host.
-set(VRILLOX_WEB_PREFIX "" CACHE PATH "FreeType, HarfBuzz, libpng, zlib and Google Benchmark built for wasm")
+set(VRILLOX_WEB_PREFIX "" CACHE PATH "FreeType, HarfBuzz, libpng, zlib, Google Benchmark and GoogleTest built for wasm")
 set(VRILLOX_TTF_SOURCE "" CACHE PATH "Debian's SDL_ttf source folder")
 set(VRILLOX_NATIVE_BUILD "" CACHE PATH "A native build whose asset programs have run")
 foreach(needed VRILLOX_WEB_PREFIX VRILLOX_TTF_SOURCE VRILLOX_NATIVE_BUILD)
