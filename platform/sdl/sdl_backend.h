@@ -52,6 +52,6 @@ void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor)
 void handleJoystickEvent(const SDL_Event& event);
 void closeJoysticks();
 
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam);
 
 }  // namespace plat::sdl
