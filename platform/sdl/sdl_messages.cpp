@@ -100,8 +100,8 @@ void handleKey(const SDL_KeyboardEvent& event) {
         return;
     }
     // F11 is the program's only while there are link lines to show.
-    if (sym == SDLK_F11 && sdl::hasLinkLines()) {
-        if (down && !event.repeat) sdl::toggleLinkLines();
+    if (sym == SDLK_F11 && hasLinkLines()) {
+        if (down && !event.repeat) toggleLinkLines();
         return;
     }
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT)) {
@@ -179,7 +179,8 @@ bool closesBox(const SDL_Event& event) {
     case SDL_TEXTEDITING: return false;
     case SDL_MOUSEBUTTONDOWN: {
         SDL_Point at{};
-        const SDL_Rect button = sdl::boxButton();
+        const OverlayRect b = boxButton();
+        const SDL_Rect button{b.x, b.y, b.w, b.h};
         return event.button.button == SDL_BUTTON_LEFT && sdl::pictureAt(event.button.x, event.button.y, &at.x, &at.y) &&
                SDL_PointInRect(&at, &button);
     }
@@ -209,7 +210,7 @@ void messageBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     // Where nobody would see a box, stderr is all there is.
     if (!sdl::windowSeen()) return;
-    sdl::openBox(caption, text);
+    openBox(caption, text);
     if (sdl::present() == Result::Ok) {
         SDL_RaiseWindow(sdl::window());
         runBox();
@@ -217,8 +218,10 @@ void messageBox(const char* text, const char* caption) {
     // Only without a picture to draw on: SDL's own box, whose OK both Return
     // and Escape press, though without a window manager it may not get the keys.
     else SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, sdl::window());
-    sdl::closeBox();
+    closeBox();
 }
+
+void setLinkText(const char* text) { setOverlayLinkText(text); }
 
 namespace sdl {
 
