@@ -155,6 +155,17 @@ bool keepAside(const char* path, std::string& newName, std::string& reason) {
     constexpr int kNames = 10000;
     for (int n = 0; n < kNames; ++n) {
         const std::string name = n == 0 ? base : base + "." + std::to_string(n);
+#ifdef __EMSCRIPTEN__
+        // No rename that refuses a taken name and no second links there; in
+        // the browser the game is the only one writing its files, so a name
+        // found free stays free until the rename.
+        struct stat taken {};
+        if (::lstat(name.c_str(), &taken) == 0) continue;
+        if (errno != ENOENT || ::rename(path, name.c_str()) != 0)
+            return failed(reason, std::string("cannot rename ") + path, errno);
+        newName = name;
+        return true;
+#else
         if (::renameat2(AT_FDCWD, path, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
             newName = name;
             return true;
@@ -174,6 +185,7 @@ bool keepAside(const char* path, std::string& newName, std::string& reason) {
         }
         newName = name;
         return true;
+#endif
     }
     reason = "every name from " + base + " to " + base + "." + std::to_string(kNames - 1) + " is taken";
     return false;

@@ -1,7 +1,9 @@
 // Page text: TrueType lines rasterized once into coverage masks, then blended
 // into the 8-bit target through per-colour palette lookups.
 #include <SDL_ttf.h>
+#ifndef VRILLOX_PACKED_FACES
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +74,9 @@ void shutDownText() {
     closeFonts();
     if (text.ttfReady) TTF_Quit();
     text.ttfReady = false;
+#ifndef VRILLOX_PACKED_FACES
     FcFini();
+#endif
 }
 
 bool ensureTtf() {
@@ -84,6 +88,7 @@ bool ensureTtf() {
     return text.ttfReady;
 }
 
+#ifndef VRILLOX_PACKED_FACES
 // The file fontconfig gives for a pattern; with wantFamily, only when the match
 // really is that family rather than its substitute.
 std::string matchFace(const char* pattern, const char* wantFamily) {
@@ -107,6 +112,7 @@ std::string matchFace(const char* pattern, const char* wantFamily) {
     FcPatternDestroy(query);
     return file;
 }
+#endif
 
 void closeFonts() {
     for (Font& f : text.fonts) TTF_CloseFont(f.font);
@@ -245,6 +251,11 @@ const Line* lineFor(const std::string& s, TTF_Font* font, int cellHeight, int ce
 
 }  // namespace
 
+#ifdef VRILLOX_PACKED_FACES
+// No fontconfig where the game is built for the browser: the faces packed with
+// it, in the desktop's order of preference.
+std::vector<std::string> pageFaceCandidates() { return {VRILLOX_PACKED_FACES}; }
+#else
 std::vector<std::string> pageFaceCandidates() {
     std::vector<std::string> files;
     if (!FcInit()) return files;
@@ -260,6 +271,7 @@ std::vector<std::string> pageFaceCandidates() {
     add("sans-serif", nullptr);
     return files;
 }
+#endif
 
 int choosePageFace(const std::vector<std::string>& files) {
     closeFonts();

@@ -1,0 +1,119 @@
+# The build under emcmake: the game library, the shared platform code and the
+# headless backend for wasm, vrillox-headless and the frame benchmarks as node
+# programs, and the page where platform/web/ defines it. scripts/web.sh
+# configures it: the libraries come from its cache, never from the host.
+set(VRILLOX_WEB_PREFIX "" CACHE PATH "FreeType, HarfBuzz, libpng, zlib and Google Benchmark built for wasm")
+set(VRILLOX_TTF_SOURCE "" CACHE PATH "Debian's SDL_ttf source folder")
+set(VRILLOX_NATIVE_BUILD "" CACHE PATH "A native build whose asset programs have run")
+foreach(needed VRILLOX_WEB_PREFIX VRILLOX_TTF_SOURCE VRILLOX_NATIVE_BUILD)
+  if(NOT ${needed})
+    message(FATAL_ERROR "${needed} is not set: scripts/web.sh configures the web build")
+  endif()
+endforeach()
+set(VRILLOX_RESOURCES_CPP ${VRILLOX_NATIVE_BUILD}/generated/embedded_resources.cpp)
+if(NOT EXISTS ${VRILLOX_RESOURCES_CPP})
+  message(FATAL_ERROR "${VRILLOX_RESOURCES_CPP} is missing: build the native vrillox_platform_common first")
+endif()
+
+# emcc's linker runs JavaScript tools with the machine's node, which finds
+# Debian's modules only when told where they are.
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
+# wasm SIMD where the optimizer finds it; node 16+ and every current browser run it.
+option(VRILLOX_WEB_SIMD "Build with -msimd128" ON)
+if(VRILLOX_WEB_SIMD)
+  add_compile_options(-msimd128)
+endif()
+
+# The libraries of the cache, by file: pkg-config would offer the host's.
+function(vrillox_web_library name file)
+  if(NOT EXISTS ${VRILLOX_WEB_PREFIX}/${file})
+    message(FATAL_ERROR "${VRILLOX_WEB_PREFIX}/${file} is missing: run scripts/web.sh")
+  endif()
+  add_library(web::${name} STATIC IMPORTED)
+  set_target_properties(web::${name} PROPERTIES IMPORTED_LOCATION ${VRILLOX_WEB_PREFIX}/${file}
+    INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
+endfunction()
+vrillox_web_library(z lib/libz.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(png lib/libpng16.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(freetype lib/libfreetype.a ${VRILLOX_WEB_PREFIX}/include/freetype2)
+vrillox_web_library(harfbuzz lib/libharfbuzz.a ${VRILLOX_WEB_PREFIX}/include/harfbuzz)
+vrillox_web_library(benchmark lib/libbenchmark.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(benchmark_main lib/libbenchmark_main.a ${VRILLOX_WEB_PREFIX}/include)
+set_property(TARGET web::png APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
+set_property(TARGET web::freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
+set_property(TARGET web::harfbuzz APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::freetype)
+set_property(TARGET web::benchmark_main APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::benchmark)
+
+# SDL_ttf as the desktop has it (with HarfBuzz), over surfaces of our own
+# instead of SDL's: the same coverage, so the same text to the pixel.
+set(VRILLOX_SDL_SHIM ${CMAKE_SOURCE_DIR}/platform/common/wasm/sdl_shim)
+add_library(vrillox_ttf STATIC ${VRILLOX_TTF_SOURCE}/SDL_ttf.c ${VRILLOX_SDL_SHIM}/ttf_shim.c)
+target_include_directories(vrillox_ttf SYSTEM PUBLIC ${VRILLOX_SDL_SHIM} ${VRILLOX_TTF_SOURCE})
+target_compile_definitions(vrillox_ttf PRIVATE TTF_USE_HARFBUZZ=1)
+target_compile_options(vrillox_ttf PRIVATE -w)
+target_link_libraries(vrillox_ttf PUBLIC web::harfbuzz web::freetype)
+
+# The page faces the desktop finds through fontconfig, as files packed with
+# the game: what Debian's font packages install.
+set(VRILLOX_PACKED_FACES)
+foreach(face "Play:style=Regular|Play" "Jura:style=Medium|Jura" "Routed Gothic Wide:style=Regular|Routed Gothic Wide")
+  string(REPLACE "|" ";" face "${face}")
+  list(GET face 0 pattern)
+  list(GET face 1 family)
+  execute_process(COMMAND fc-match -f "%{family[0]}|%{file}" "${pattern}" OUTPUT_VARIABLE found RESULT_VARIABLE code)
+  if(NOT code EQUAL 0 OR NOT found MATCHES "^${family}\\|")
+    message(FATAL_ERROR "the face ${family} is not installed (scripts/setup.sh installs its package)")
+  endif()
+  string(REGEX REPLACE "^[^|]*\\|" "" file "${found}")
+  list(APPEND VRILLOX_PACKED_FACES ${file})
+endforeach()
+# For the page's data: the same paths inside the browser's file system.
+set(VRILLOX_PACKED_FACES ${VRILLOX_PACKED_FACES} CACHE INTERNAL "")
+list(TRANSFORM VRILLOX_PACKED_FACES PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
+list(TRANSFORM facesQuoted APPEND "\"")
+list(JOIN facesQuoted "," facesDefinition)
+
+set(VRILLOX_GAME_FOLDERS core shell frames recordings online display sound world actors view screens hiscore net replay)
+list(TRANSFORM VRILLOX_GAME_FOLDERS APPEND /*.cpp OUTPUT_VARIABLE VRILLOX_GAME_GLOBS)
+file(GLOB VRILLOX_GAME_SOURCES CONFIGURE_DEPENDS ${VRILLOX_GAME_GLOBS})
+add_library(vrillox_game STATIC ${VRILLOX_GAME_SOURCES})
+target_include_directories(vrillox_game PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(vrillox_game PRIVATE VRILLOX_VERSION="${PROJECT_VERSION}")
+# Only the files that catch: invokes elsewhere would slow every frame.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/replay/replay_format.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+
+file(GLOB VRILLOX_PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
+list(REMOVE_ITEM VRILLOX_PLATFORM_COMMON ${CMAKE_SOURCE_DIR}/platform/common/net_enet.cpp)
+add_library(vrillox_platform_common STATIC ${VRILLOX_PLATFORM_COMMON} platform/common/wasm/net_unoffered.cpp
+  ${VRILLOX_RESOURCES_CPP})
+target_include_directories(vrillox_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
+set_source_files_properties(platform/common/ttf_text.cpp PROPERTIES
+  COMPILE_DEFINITIONS "VRILLOX_PACKED_FACES=${facesDefinition}")
+target_link_libraries(vrillox_platform_common PUBLIC vrillox_ttf web::png)
+
+file(GLOB VRILLOX_PLATFORM_HEADLESS CONFIGURE_DEPENDS platform/headless/*.cpp)
+add_library(vrillox_platform_headless STATIC ${VRILLOX_PLATFORM_HEADLESS})
+target_link_libraries(vrillox_platform_headless PUBLIC vrillox_platform_common)
+
+# Programs for node: the host's files as they are (tests pass real paths), and
+# the exit code reaches the shell.
+set(VRILLOX_NODE_LINK -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0)
+
+file(GLOB VRILLOX_TOOLS_SOURCES CONFIGURE_DEPENDS tools/headless/*.cpp)
+add_executable(vrillox-headless ${VRILLOX_TOOLS_SOURCES} tools/print_text.cpp)
+set_source_files_properties(tools/headless/headless_main.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+target_link_libraries(vrillox-headless PRIVATE vrillox_game vrillox_platform_headless)
+target_link_options(vrillox-headless PRIVATE ${VRILLOX_NODE_LINK})
+
+# The benchmark bodies the desktop's figures come from, the same source.
+add_executable(vrillox-bench-web bench/game_frame_bench.cpp)
+target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_headless web::benchmark_main)
+target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/platform/web/CMakeLists.txt)
+  add_subdirectory(platform/web)
+endif()

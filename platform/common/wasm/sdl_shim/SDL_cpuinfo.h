@@ -1,0 +1,2 @@
+/* The CPU checks are in SDL.h. */
+#include "SDL.h"

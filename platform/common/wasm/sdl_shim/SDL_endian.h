@@ -1,0 +1,2 @@
+/* SDL_Swap16 is in SDL.h. */
+#include "SDL.h"

@@ -1,0 +1,1 @@
+/* Nothing to undo of begin_code.h. */
