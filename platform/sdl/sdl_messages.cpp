@@ -2,28 +2,16 @@
 // procedure takes, keys with Windows virtual-key codes; and the message box,
 // which runs a loop of its own over the game's window.
 #include <cstdio>
-#include <cstring>
-#include <deque>
 
+#include "platform/common/message_queue.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace plat {
 
 namespace {
 
-struct Queued {
-    Message message;
-    char text[8];  // the characters this key press typed
-};
-
-struct Queue {
-    std::deque<Queued> entries;
-    char takenText[8] = {};  // of the key-down getMessage returned last
-    bool quitPosted = false;
-    int exitCode = 0;
-    bool destroySent = false;
-};
-Queue queue;
+MessageQueue queue;
+bool destroySent = false;
 
 uint32_t keypadKey(SDL_Scancode code) {
     // Keypad digits by position, whatever Num Lock says.
@@ -120,29 +108,11 @@ void handleKey(const SDL_KeyboardEvent& event) {
     sdl::queueMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
 }
 
-// Typed text belongs to the key press that typed it; translateMessage turns
-// it into WM_CHAR. Text without such a press comes as WM_CHAR at once.
-void handleText(const char* text) {
-    char ascii[8] = {};
-    size_t n = 0;
-    for (const char* c = text; *c && n + 1 < sizeof ascii; ++c)
-        if (*c >= 32 && *c <= 126) ascii[n++] = *c;
-    if (!n) return;
-    if (!queue.entries.empty()) {
-        Queued& last = queue.entries.back();
-        if (last.message.message == WM_KEYDOWN && !last.text[0]) {
-            std::memcpy(last.text, ascii, sizeof ascii);
-            return;
-        }
-    }
-    for (size_t i = 0; i < n; ++i) sdl::queueMessage(WM_CHAR, uint8_t(ascii[i]), 1);
-}
-
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
-        queue.destroySent = true;
+        if (!destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        destroySent = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: sdl::queueMessage(WM_KILLFOCUS, 0, 0); break;
     default: break;
@@ -153,11 +123,11 @@ void handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: handleKey(event.key); break;
-    case SDL_TEXTINPUT: handleText(event.text.text); break;
+    case SDL_TEXTINPUT: queue.pushText(event.text.text); break;
     case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
     case SDL_QUIT:
-        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
-        queue.destroySent = true;
+        if (!destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        destroySent = true;
         break;
     case SDL_RENDER_TARGETS_RESET: sdl::renderReset(false); break;
     case SDL_RENDER_DEVICE_RESET: sdl::renderReset(true); break;
@@ -225,44 +195,18 @@ void setLinkText(const char* text) { setOverlayLinkText(text); }
 
 namespace sdl {
 
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    queue.entries.push_back({{message, wParam, lParam}, {}});
-}
+void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) { queue.push(message, wParam, lParam); }
 
 }  // namespace sdl
 
 bool peekMessage() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    return queue.quitPosted || !queue.entries.empty();
+    return queue.pending();
 }
 
-bool getMessage(Message& out) {
-    if (queue.quitPosted || queue.entries.empty()) {
-        out = {WM_QUIT, uintptr_t(queue.exitCode), 0};
-        return false;
-    }
-    out = queue.entries.front().message;
-    std::memcpy(queue.takenText, queue.entries.front().text, sizeof queue.takenText);
-    queue.entries.pop_front();
-    return true;
-}
-
-void translateMessage(const Message& message) {
-    if (message.message != WM_KEYDOWN) return;
-    char chars[8] = {};
-    std::memcpy(chars, queue.takenText, sizeof chars);
-    if (!chars[0] && message.wParam == VK_RETURN) chars[0] = 13;
-    if (!chars[0] && message.wParam == VK_BACK) chars[0] = 8;
-    // The characters come next, before anything queued after the key.
-    for (int i = int(std::strlen(chars)) - 1; i >= 0; --i)
-        queue.entries.push_front({{WM_CHAR, uint8_t(chars[i]), message.lParam & 0xFFFFFF}, {}});
-    queue.takenText[0] = 0;
-}
-
-void postQuitMessage(int exitCode) {
-    queue.quitPosted = true;
-    queue.exitCode = exitCode;
-}
+bool getMessage(Message& out) { return queue.take(out); }
+void translateMessage(const Message& message) { queue.translate(message); }
+void postQuitMessage(int exitCode) { queue.postQuit(exitCode); }
 
 }  // namespace plat
