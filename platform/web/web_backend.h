@@ -31,6 +31,8 @@ bool boxOpen();
 bool present();
 // Frames presented so far, which is also the number of the next frame.
 uint32_t frameCount();
+// Numbers the next frame (a recording goes on from its first frame).
+void setFrameCount(uint32_t frame);
 // Called with its number after each frame presented.
 using PresentHook = void (*)(uint32_t frame);
 void setPresentHook(PresentHook hook);
