@@ -11,9 +11,13 @@
 namespace plat::web {
 
 // ---------------------------------------------------------------- pacing
-// The browser calls the loop once a picture; a turn of the game runs only
-// once the wait its last frame asked for (waitUntil) has passed.
+// The browser calls the loop when a timer set to the due time of the wait
+// the last frame asked for (waitUntil) fires: a turn runs only once that
+// wait has passed, as the desktop's loop sleeps it.
 bool turnDue();
+// Milliseconds from `from` (performance.now()) until the next turn is due;
+// 0 on the virtual clock, which runs the frames back to back.
+double msUntilDue(double from);
 // The test mode: the clock stands still but for the waits, which jump it,
 // as the headless clock does; every browser frame runs one game frame.
 void useVirtualClock();

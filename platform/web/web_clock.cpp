@@ -2,6 +2,7 @@
 // browser, so it only names the moment the next turn is due.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <ctime>
 
 #include "platform/web/web_backend.h"
@@ -52,6 +53,14 @@ DateTime localDateTime() {
 namespace web {
 
 bool turnDue() { return clock.isVirtual || timeMs() - clock.mark >= clock.delay; }
+
+double msUntilDue(double from) {
+    if (clock.isVirtual) return 0;
+    // The clock counts the whole milliseconds of the same performance.now().
+    const uint32_t passed = uint32_t(uint64_t(from)) - clock.mark;
+    if (passed >= clock.delay) return 0;
+    return double(clock.delay - passed) - (from - std::floor(from));
+}
 
 void useVirtualClock() { clock.isVirtual = true; }
 bool virtualClock() { return clock.isVirtual; }

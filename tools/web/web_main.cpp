@@ -72,11 +72,11 @@ void endWith(int exitCode) {
     page.ending = true;
 }
 
-void turn() {
-    if (page.ending) {
-        finish();
-        return;
-    }
+// While a box is open the loop only looks for the keys that close it.
+constexpr int kBoxPollMs = 16;
+constexpr double kSpinMs = 4;
+
+void runTurns() {
     plat::web::pollPads();
     if (plat::web::boxOpen() || !plat::web::turnDue()) return;
     // Messages first, then one frame: the desktop's turns of one picture.
@@ -92,6 +92,22 @@ void turn() {
         if (done != vx::ProgramTurn::Message || plat::web::boxOpen()) break;
     }
     plat::web::pumpSound();
+}
+
+void turn() {
+    const double begun = emscripten_get_now();
+    if (page.ending) {
+        finish();
+        return;
+    }
+    runTurns();
+    if (page.ending) return;
+    // A timer sleeps to shortly before the frame's wait is over, timed from
+    // this turn's start; the last moments go by in immediate turns, since a
+    // browser's timer may fire late by as much.
+    const double wait = plat::web::boxOpen() ? kBoxPollMs : plat::web::msUntilDue(begun);
+    if (wait > kSpinMs) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, int(wait - kSpinMs));
+    else emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 // As the desktop: a failure before the game gets the window, for its box.
@@ -149,5 +165,6 @@ int main(int argc, char** argv) {
     plat::web::setPresentHook(presented);
     start(argc, argv);
     emscripten_set_main_loop(turn, 0, false);
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 0);
     return 0;
 }
