@@ -21,11 +21,13 @@ set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wno-unused-parameter)
-# wasm SIMD where the optimizer finds it; node 16+ and every current browser run it.
-option(VRILLOX_WEB_SIMD "Build with -msimd128" ON)
-if(VRILLOX_WEB_SIMD)
-  add_compile_options(-msimd128)
-endif()
+# wasm SIMD where the optimizer finds it, memory.copy and memory.fill for the
+# row copies and fills of every blit (without them each is a call out to
+# JavaScript or a byte loop), and the game optimized as one: the worst frame
+# took 2.4 times native without the last two, 1.35 with them. Node 16 and
+# every current browser run these instructions.
+add_compile_options(-msimd128 -mbulk-memory -flto)
+add_link_options(-mbulk-memory -flto)
 
 # The libraries of the cache, by file: pkg-config would offer the host's.
 function(vrillox_web_library name file)
@@ -58,7 +60,7 @@ target_link_libraries(vrillox_ttf PUBLIC web::harfbuzz web::freetype)
 
 # The page faces the desktop finds through fontconfig, as files packed with
 # the game: what Debian's font packages install.
-set(VRILLOX_PACKED_FACES)
+set(faces)
 foreach(face "Play:style=Regular|Play" "Jura:style=Medium|Jura" "Routed Gothic Wide:style=Regular|Routed Gothic Wide")
   string(REPLACE "|" ";" face "${face}")
   list(GET face 0 pattern)
@@ -68,11 +70,11 @@ foreach(face "Play:style=Regular|Play" "Jura:style=Medium|Jura" "Routed Gothic W
     message(FATAL_ERROR "the face ${family} is not installed (scripts/setup.sh installs its package)")
   endif()
   string(REGEX REPLACE "^[^|]*\\|" "" file "${found}")
-  list(APPEND VRILLOX_PACKED_FACES ${file})
+  list(APPEND faces ${file})
 endforeach()
 # For the page's data: the same paths inside the browser's file system.
-set(VRILLOX_PACKED_FACES ${VRILLOX_PACKED_FACES} CACHE INTERNAL "")
-list(TRANSFORM VRILLOX_PACKED_FACES PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
+set(VRILLOX_PACKED_FACES ${faces} CACHE INTERNAL "")
+list(TRANSFORM faces PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
 list(TRANSFORM facesQuoted APPEND "\"")
 list(JOIN facesQuoted "," facesDefinition)
 
@@ -103,17 +105,32 @@ target_link_libraries(vrillox_platform_headless PUBLIC vrillox_platform_common)
 set(VRILLOX_NODE_LINK -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0)
 
+# A program of the build's own name beside its .js, for scripts that run a
+# program by path.
+function(vrillox_node_launcher target)
+  set(launcher ${CMAKE_BINARY_DIR}/${target})
+  file(WRITE ${launcher} "#!/bin/sh\nexec node \"\$(dirname \"\$0\")/${target}.js\" \"\$@\"\n")
+  file(CHMOD ${launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+endfunction()
+
 file(GLOB VRILLOX_TOOLS_SOURCES CONFIGURE_DEPENDS tools/headless/*.cpp)
 add_executable(vrillox-headless ${VRILLOX_TOOLS_SOURCES} tools/print_text.cpp)
 set_source_files_properties(tools/headless/headless_main.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
 target_link_libraries(vrillox-headless PRIVATE vrillox_game vrillox_platform_headless)
 target_link_options(vrillox-headless PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-headless)
 
 # The benchmark bodies the desktop's figures come from, the same source.
 add_executable(vrillox-bench-web bench/game_frame_bench.cpp)
 target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_headless web::benchmark_main)
 target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-bench-web)
 
+# The page, where platform/web/ defines it: its static files go into
+# VRILLOX_WEB_PAGE_DIR (scripts/web.sh serves that folder and the benchmark
+# report weighs it), with the VRILLOX_PACKED_FACES files in its data.
+set(VRILLOX_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 if(EXISTS ${CMAKE_SOURCE_DIR}/platform/web/CMakeLists.txt)
   add_subdirectory(platform/web)
 endif()

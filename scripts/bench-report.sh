@@ -9,13 +9,34 @@ json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
 "$bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$json" --benchmark_out_format=json "$@" >&2
-python3 - "$json" <<'PY'
+# The same frame bodies built for wasm (scripts/web.sh), run by node right
+# after the native ones; and the page's bytes as a browser downloads them.
+web="$root/build-web/game"
+web_json=""
+if [[ -x "$web/vrillox-bench-web" ]]; then
+  web_json="$(mktemp)"
+  trap 'rm -f "$json" "$web_json"' EXIT
+  "$web/vrillox-bench-web" --benchmark_filter='^BM_(WorstGameFrame|Rollback8)$' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$web_json" --benchmark_out_format=json >&2
+fi
+page_bytes=""
+if [[ -d "$web/page" ]]; then
+  page_bytes=0
+  while IFS= read -r -d '' file; do
+    page_bytes=$((page_bytes + $(gzip -9c "$file" | wc -c)))
+  done < <(find "$web/page" -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.data' \) -print0)
+fi
+python3 - "$json" "$web_json" "$page_bytes" <<'PY'
 import json, sys
-runs = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        runs[b["run_name"]] = b
-def ms(name):
+def medians(path):
+    runs = {}
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            runs[b["run_name"]] = b
+    return runs
+runs = medians(sys.argv[1])
+webRuns = medians(sys.argv[2]) if sys.argv[2] else {}
+def ms(name, runs=runs):
     b = runs.get(name) or runs.get(name + "/real_time")
     if not b: return None
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
@@ -55,6 +76,14 @@ if rollback is not None:
 start = ms("BM_StartupToFirstFrame")
 if start is not None:
     row("vrillox-headless start to first frame", f"{start:.1f} ms", "< 200 ms", start < 200)
+for name, what, most, aim in (("BM_WorstGameFrame", "worst game frame, wasm (node) / native", 2.2, " (aim 1.5x)"),
+                              ("BM_Rollback8", "BM_Rollback8, wasm (node) / native", 1.5, "")):
+    native, wasm = ms(name), ms(name, webRuns)
+    if None not in (native, wasm):
+        row(what, f"{wasm*1e3:.0f} / {native*1e3:.0f} us = {wasm/native:.2f}x", f"<= {most}x{aim}", wasm <= most * native)
+if sys.argv[3]:
+    total = int(sys.argv[3])
+    row("page download, gzip -9 of html, js, wasm, data", f"{total/1e6:.2f} MB", "<= 1.5 MB", total <= 1.5e6)
 width = max(len(r[0]) for r in rows)
 vwidth = max(len(r[1]) for r in rows)
 for what, value, goal, verdict in rows:

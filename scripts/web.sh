@@ -93,7 +93,9 @@ cmake_library freetype "$(source_of freetype)" -DFT_DISABLE_BZIP2=ON -DFT_DISABL
   -DZLIB_INCLUDE_DIR="$prefix/include"
 cmake_library harfbuzz "$(source_of harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
   -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
-cmake_library benchmark "$(source_of benchmark)" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+benchmark_source="$(source_of benchmark)"
+# Debian's patch takes the version from the build, as its rules give it.
+cmake_library benchmark "$benchmark_source" -DGIT_VERSION="${benchmark_source##*-}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
   -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_POSIX_REGEX=OFF
 # SDL_ttf is one file: the game's web build compiles it itself against its own surfaces.
 ttf_source="$(source_of libsdl2-ttf)"

@@ -48,6 +48,15 @@ std::string directoryOf(const std::string& path) {
 FileRead readFile(const char* path, size_t maxBytes, std::vector<uint8_t>& out, std::string& reason) {
     out.clear();
     reason.clear();
+#ifdef __EMSCRIPTEN__
+    // Its file system drops O_NONBLOCK on the way to the host's, so a FIFO is
+    // turned away before the open (the browser's own file system has none).
+    struct stat first {};
+    if (::stat(path, &first) == 0 && !S_ISREG(first.st_mode)) {
+        reason = "it is not a regular file";
+        return FileRead::NotRegular;
+    }
+#endif
     // Non-blocking, so that a FIFO of that name cannot hang the caller.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
