@@ -54,7 +54,11 @@
   }
   page.flushed = function () { return !page.flushing && !page.flushAgain; };
 
-  function inData(path) { return String(path).startsWith(dataFolder + '/'); }
+  // The game names its files from its working folder, the data folder.
+  function inData(path) {
+    const full = String(path).startsWith('/') ? String(path) : FS.cwd() + '/' + path;
+    return full.startsWith(dataFolder + '/');
+  }
 
   function mountData() {
     FS.mkdir(dataFolder);
@@ -113,8 +117,17 @@
   function startTestMode() {
     Module._vxTestMode(Number(testSeed) >>> 0);
     for (const [frame, message, code] of page.script || []) Module._vxScriptMessage(frame, message, code);
+  }
+
+  function hashFrames() {
     for (const frame of (params.get('hash') || '').split(',').filter(Boolean)) Module._vxHashAt(Number(frame));
   }
+
+  // What the tests read of the game: vrillox-headless's state file.
+  page.state = function () {
+    if (!page.ready || !Module._vxWriteState()) return null;
+    return JSON.parse(FS.readFile('/tmp/state.json', { encoding: 'utf8' }));
+  };
 
   // ------------------------------------------------------------ the canvas
   // The largest whole factor that fits, as the desktop scales; a smaller
@@ -231,7 +244,12 @@
     return true;
   };
 
-  function watch(path) { location.href = plainPage() + '?watch=' + encodeURIComponent(path); }
+  // A test's clock and hashed frames go on into the watching.
+  function watch(path) {
+    const next = new URLSearchParams({ watch: path });
+    for (const kept of ['test', 'hash']) if (params.has(kept)) next.set(kept, params.get(kept));
+    location.href = plainPage() + '?' + next;
+  }
 
   function recordingNames() {
     try {
@@ -310,6 +328,7 @@
     onRuntimeInitialized: function () {
       page.ready = true;
       if (testSeed !== null) startTestMode();
+      hashFrames();
       listRecordings();
     },
     print: function (text) { console.log(text); },

@@ -21,6 +21,7 @@
 #include "recordings/game_recorder.h"
 #include "recordings/replay_player.h"
 #include "shell/entry.h"
+#include "tools/headless/state_json.h"
 
 extern "C" {
 // web/page.js, through the page's library: the loop is over, with this exit
@@ -157,6 +158,10 @@ EMSCRIPTEN_KEEPALIVE void vxHashAt(uint32_t frame) { page.hashFrames.push_back(f
 
 // Whether leaving the page would end a game under way.
 EMSCRIPTEN_KEEPALIVE int vxGameOn() { return !page.ending && !page.watching && vx::GameRecorder.recording; }
+
+// The game's values as vrillox-headless --state writes them, into the
+// page's memory file system, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int vxWriteState() { return vx::writeStateJson("/tmp/state.json"); }
 
 }  // extern "C"
 

@@ -1,0 +1,325 @@
+// The page in Debian's chromium, one case per run:
+//   node run.js CASE --page DIR --headless FILE --data DIR --work DIR [--shots DIR]
+// Cases compare the page with the native vrillox-headless on the same seed,
+// script or recording, and drive the page with real keys where the case is
+// about keys. Every wait is bounded; the browser and the server end with the run.
+'use strict';
+
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const web = require('./browser.js');
+
+const options = {};
+for (let i = 3; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const caseName = process.argv[2];
+for (const needed of ['page', 'headless', 'data', 'work'])
+  if (!options[needed]) throw new Error('run.js: --' + needed + ' is missing');
+fs.rmSync(options.work, { recursive: true, force: true });
+fs.mkdirSync(options.work, { recursive: true });
+
+const VK = { F1: 0x70, F6: 0x75, escape: 0x1b };
+const SCREEN_PLAY = 1;
+const SCREEN_TITLE = 11;
+
+function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
+
+// vrillox-headless in its own folder; its state file as an object.
+function headless(folder, args) {
+  fs.mkdirSync(folder, { recursive: true });
+  const stateFile = path.join(folder, 'state.json');
+  const run = childProcess.spawnSync(options.headless, args.concat(['--state', stateFile]),
+    { cwd: folder, encoding: 'utf8', timeout: 120000 });
+  if (run.status !== 0) throw new Error('vrillox-headless ' + args.join(' ') + ' failed: ' + run.stderr);
+  return JSON.parse(fs.readFileSync(stateFile, 'utf8'));
+}
+
+function hashArgs(frames) { return [].concat(...frames.map(function (f) { return ['--hash', String(f)]; })); }
+
+// The script's lines before frame `before`, as a file the page can fetch.
+function scriptBefore(name, before) {
+  const lines = fs.readFileSync(path.join(options.data, name), 'utf8').split('\n').filter(function (line) {
+    const frame = Number(line.replace(/#.*/, '').trim().split(/\s+/)[0]);
+    return !Number.isInteger(frame) || frame < before;
+  });
+  const file = path.join(options.work, 'served', name);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, lines.join('\n'));
+  return file;
+}
+
+async function withBrowser(body) {
+  const served = path.join(options.work, 'served');
+  fs.mkdirSync(served, { recursive: true });
+  const server = await web.serve(options.page, served);
+  const browser = await web.launch(path.join(options.work, 'profile'));
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', function (e) {
+      console.error('the page threw: ' + e.message);
+      errors.push(e.message);
+    });
+    page.on('console', function (m) { if (m.type() === 'warn' || m.type() === 'error') console.error('page: ' + m.text()); });
+    await body(browser, page, server.url, server.served);
+    assert.deepStrictEqual(errors, [], 'the page threw');
+  } finally {
+    await browser.close();
+    server.server.close();
+  }
+}
+
+async function open(page, url) {
+  await page.goto(url);
+  await web.until(page, 'the program to start', function () { return window.vrillox.ready; }, null, 30000);
+}
+
+// Until the page has the hashes of these frames.
+function hashesOf(page, frames) {
+  return web.until(page, 'the hashes of frames ' + frames, function (wanted) {
+    const h = window.vrillox.hashes;
+    return wanted.every(function (f) { return h[f]; }) ? wanted.map(function (f) { return h[f]; }) : null;
+  }, frames, 60000);
+}
+
+function state(page) { return page.evaluate(function () { return window.vrillox.state(); }); }
+
+function untilState(page, what, test, timeoutMs) {
+  const limit = Date.now() + (timeoutMs || 30000);
+  return (async function poll() {
+    for (;;) {
+      const s = await state(page);
+      if (s && test(s)) return s;
+      if (Date.now() > limit) throw new Error('timed out waiting for ' + what + '; last state ' + JSON.stringify(s));
+      await sleep(20);
+    }
+  })();
+}
+
+// A key held across at least `frames` frames of the game, then released.
+async function hold(page, key, frames) {
+  const from = await web.frames(page);
+  await page.keyboard.down(key);
+  await web.untilFrame(page, from + frames, 10000);
+  await page.keyboard.up(key);
+}
+
+async function shoot(page, name) {
+  const file = path.join(options.work, name);
+  const canvas = await page.$('#screen');
+  await canvas.screenshot({ path: file });
+  if (options.shots) fs.copyFileSync(file, path.join(options.shots, name));
+  return file;
+}
+
+// The share of the canvas's pixels that are not black.
+function inked(page) {
+  return page.evaluate(function () {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 0) ++lit;
+    return lit / (data.length / 4);
+  });
+}
+
+function readPageFile(page, file) {
+  return page.evaluate(function (f) {
+    try {
+      return Array.from(FS.readFile(f));
+    } catch (e) {
+      return null;
+    }
+  }, file);
+}
+
+function flushed(page) {
+  return web.until(page, 'the files to reach IndexedDB', function () {
+    return window.vrillox.flushes > 0 && window.vrillox.flushed();
+  }, null, 20000);
+}
+
+const cases = {
+  // The title, live and on the test clock: the test clock's pictures are
+  // vrillox-headless's of the same seed.
+  async title() {
+    const frames = [1, 40, 399];
+    const native = headless(path.join(options.work, 'native'), ['--seed', '1', '--frames', '400'].concat(hashArgs(frames)));
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url + '?test=1&hash=' + frames.join(','));
+      assert.deepStrictEqual(await hashesOf(page, frames), frames.map(function (f) { return native.frameHashes[f]; }));
+      await open(page, url);
+      await web.untilFrame(page, 40, 20000);
+      const first = await page.evaluate(function () { return window.vrillox.firstPicture; });
+      assert.ok(first !== null, 'no picture was shown');
+      // The legend, the menu and the logo: well over a hundredth of the picture.
+      assert.ok(await inked(page) > 0.01, 'the title is not on the canvas');
+      await shoot(page, 'web-title.png');
+    });
+  },
+
+  // A scripted game on the test clock: title, play and the game-over page
+  // show vrillox-headless's pictures at the same frames.
+  async scripted() {
+    const frames = [100, 600, 2000, 4215];
+    scriptBefore('screens_full_game.script', 4230);
+    const native = headless(path.join(options.work, 'native'), ['--seed', '7', '--frames', '4230', '--script',
+      path.join(options.data, 'screens_full_game.script')].concat(hashArgs(frames)));
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url + '?test=7&script=/t/screens_full_game.script&hash=' + frames.join(','));
+      assert.deepStrictEqual(await hashesOf(page, frames), frames.map(function (f) { return native.frameHashes[f]; }));
+    });
+  },
+
+  // Real keys on the live clock: F1 starts, an arrow held across frames turns
+  // the ship 3 degrees a frame, losing the focus pauses, Escape leaves the
+  // game, F6 ends the program and the page offers to start again.
+  async play() {
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url);
+      await web.untilFrame(page, 5, 10000);
+      await hold(page, 'F1', 3);
+      let s = await untilState(page, 'play', function (x) { return x.GameScreen === SCREEN_PLAY; }, 30000);
+      assert.strictEqual(s.heading[0], 270);
+      assert.strictEqual(await page.evaluate(function () { return Module._vxGameOn(); }), 1);
+      const before = await web.frames(page);
+      await hold(page, 'ArrowRight', 10);
+      const after = await web.frames(page);
+      s = await state(page);
+      const turned = (s.heading[0] - 270) / 3;
+      assert.ok(Number.isInteger(turned) && turned >= 10 && turned <= after - before + 1,
+        'heading ' + s.heading[0] + ' after ' + (after - before) + ' frames with the arrow held');
+      await shoot(page, 'web-play.png');
+      assert.strictEqual(s.Paused, 0);
+      // Another tab in front takes the focus from the game's.
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await page.bringToFront();
+      s = await untilState(page, 'the pause', function (x) { return x.Paused !== 0; }, 10000);
+      const pausedAt = s.x[0] + ',' + s.y[0];
+      await web.untilFrame(page, (await web.frames(page)) + 10, 10000);
+      s = await state(page);
+      assert.strictEqual(s.x[0] + ',' + s.y[0], pausedAt, 'the ship moved while paused');
+      await other.close();
+      await hold(page, 'Escape', 3);
+      await untilState(page, 'the title', function (x) { return x.GameScreen === SCREEN_TITLE; }, 20000);
+      // F6 ends the program: no frame follows it.
+      await page.keyboard.down('F6');
+      const ended = await web.until(page, 'the end', function () { return window.vrillox.ended; }, null, 10000);
+      await page.keyboard.up('F6');
+      assert.deepStrictEqual(ended, { exitCode: 0, watched: false });
+      assert.strictEqual(await page.$eval('#ended-text', function (e) { return e.textContent; }), 'The game has ended.');
+      assert.strictEqual(await page.$eval('#ended', function (e) { return e.hidden; }), false);
+    });
+  },
+
+  // A whole game on the test clock, "Tester" typed on the game-over page; the
+  // page is reloaded and its game finds the table it saved, as
+  // vrillox-headless does with that file.
+  async hiscore() {
+    scriptBefore('screens_full_game.script', 4230);
+    const start = Array.from(fs.readFileSync(path.join(options.data, 'screens_full_game_start.vrx')));
+    await withBrowser(async function (browser, page, url) {
+      // The table every fighter of which has 0 points, so that the game takes place 0.
+      await open(page, url);
+      await page.evaluate(function (bytes) {
+        FS.writeFile('/data/Hiscore.vrx', new Uint8Array(bytes));
+        return new Promise(function (done) { FS.syncfs(false, done); });
+      }, start);
+      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      await web.untilFrame(page, 4228, 60000);
+      const s = await state(page);
+      await flushed(page);
+      // The game-over page is still a game under way: leaving asks first.
+      const asked = [];
+      page.on('dialog', function (dialog) {
+        asked.push(dialog.type());
+        dialog.accept();
+      });
+      await page.goto('about:blank');
+      assert.deepStrictEqual(asked, ['beforeunload']);
+      await open(page, url + '?test=1&hash=500');
+      const saved = await readPageFile(page, '/data/Hiscore.vrx');
+      assert.ok(saved, 'no Hiscore.vrx after the reload');
+      assert.strictEqual(saved.length, 1320);
+      // Place 0 of the fighters: the name and its NUL over the old name field,
+      // whose other bytes stay, then the score, low byte first; places 1 to 9
+      // the old 0 to 8; the teams as they were.
+      assert.deepStrictEqual(saved.slice(0, 7), [84, 101, 115, 116, 101, 114, 0]);
+      assert.deepStrictEqual(saved.slice(7, 64), start.slice(7, 64));
+      assert.deepStrictEqual(saved.slice(66, 660), start.slice(0, 594));
+      assert.deepStrictEqual(saved.slice(660), start.slice(660));
+      assert.strictEqual(saved[64] + 256 * saved[65], s.Score[0]);
+      const [pageHash] = await hashesOf(page, [500]);
+      const withFile = path.join(options.work, 'with-file');
+      fs.mkdirSync(withFile, { recursive: true });
+      fs.writeFileSync(path.join(withFile, 'Hiscore.vrx'), Buffer.from(saved));
+      // Frame 500 shows the fighters' table.
+      const native = headless(withFile, ['--seed', '1', '--frames', '501', '--hash', '500']);
+      const without = headless(path.join(options.work, 'without-file'), ['--seed', '1', '--frames', '501', '--hash', '500']);
+      assert.notStrictEqual(without.frameHashes[500], native.frameHashes[500], 'the table is not on frame 500');
+      assert.strictEqual(pageHash, native.frameHashes[500]);
+    });
+  },
+
+  // The game the page recorded plays in vrillox-headless to the same pictures.
+  async recorded() {
+    const frames = [1000, 3000, 4215];
+    // Escape back to the title ends the recording; F6 is left out.
+    scriptBefore('screens_full_game.script', 4260);
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url + '?test=7&script=/t/screens_full_game.script&hash=' + frames.join(','));
+      const hashes = await hashesOf(page, frames);
+      await web.untilFrame(page, 4258, 60000);
+      await flushed(page);
+      const names = await page.evaluate(function () { return window.vrillox.recordings(); });
+      assert.strictEqual(names.length, 1, 'recordings: ' + names);
+      assert.strictEqual(await page.$$eval('#recordings li', function (l) { return l.length; }), 1);
+      const bytes = await readPageFile(page, '/data/replays/' + names[0]);
+      const file = path.join(options.work, names[0]);
+      fs.writeFileSync(file, Buffer.from(bytes));
+      const native = headless(path.join(options.work, 'native'), ['--replay', file].concat(hashArgs(frames)));
+      assert.deepStrictEqual(frames.map(function (f) { return native.frameHashes[f]; }), hashes);
+    });
+  },
+
+  // A game vrillox-headless recorded, chosen from the disk on the page, plays
+  // there to the same pictures and ends with the page that says so.
+  async desktop_recording() {
+    const frames = [1000, 3000, 4215];
+    const recorder = path.join(options.work, 'recorder');
+    headless(recorder, ['--seed', '7', '--frames', '4230', '--record-games', '--script',
+      path.join(options.data, 'screens_full_game.script')]);
+    const made = fs.readdirSync(path.join(recorder, 'replays'));
+    assert.strictEqual(made.length, 1, 'recordings: ' + made);
+    const file = path.join(recorder, 'replays', made[0]);
+    const native = headless(path.join(options.work, 'native'), ['--replay', file].concat(hashArgs(frames)));
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url + '?test=1&hash=' + frames.join(','));
+      const chooser = await page.$('#pick');
+      await Promise.all([page.waitForNavigation({ timeout: 20000 }), chooser.uploadFile(file)]);
+      await web.until(page, 'the watching', function () { return window.vrillox.ready; }, null, 30000);
+      assert.deepStrictEqual(await hashesOf(page, frames), frames.map(function (f) { return native.frameHashes[f]; }));
+      const ended = await web.until(page, 'the end of the recording', function () { return window.vrillox.ended; },
+        null, 60000);
+      assert.deepStrictEqual(ended, { exitCode: 0, watched: true });
+      assert.strictEqual(await page.$eval('#ended-text', function (e) { return e.textContent; }),
+        'The recording has ended.');
+    });
+  },
+};
+
+if (!cases[caseName]) throw new Error('run.js: no case ' + caseName + ' (' + Object.keys(cases).join(', ') + ')');
+const watchdog = setTimeout(function () {
+  console.error('run.js: ' + caseName + ' did not end within 170 s');
+  process.exit(1);
+}, 170000);
+cases[caseName]().then(function () {
+  clearTimeout(watchdog);
+  console.log('web page ' + caseName + ': passed');
+}, function (error) {
+  clearTimeout(watchdog);
+  console.error('web page ' + caseName + ': ' + (error.stack || error));
+  process.exit(1);
+});
