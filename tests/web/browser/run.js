@@ -214,6 +214,51 @@ const cases = {
     });
   },
 
+  // A pad plugged in during play steers and fires as player one's joystick:
+  // the D-pad held turns the ship 3 degrees a frame, the first button fires;
+  // pulled out, it no longer steers.
+  async pad() {
+    await withBrowser(async function (browser, page, url) {
+      await page.evaluateOnNewDocument(function () {
+        const released = { pressed: false, value: 0 };
+        window.testPads = [null, null, null, null];
+        window.testPad = function (right, fire) {
+          const buttons = [];
+          for (let b = 0; b < 17; ++b) buttons.push(released);
+          if (fire) buttons[0] = { pressed: true, value: 1 };
+          if (right) buttons[15] = { pressed: true, value: 1 };
+          return { connected: true, axes: [0, 0, 0, 0], buttons: buttons, mapping: 'standard' };
+        };
+        navigator.getGamepads = function () { return window.testPads; };
+      });
+      await open(page, url);
+      await web.untilFrame(page, 5, 10000);
+      await hold(page, 'F1', 3);
+      let s = await untilState(page, 'play', function (x) { return x.GameScreen === SCREEN_PLAY; }, 30000);
+      assert.strictEqual(s.heading[0], 270);
+      const plug = function (right, fire) {
+        return page.evaluate(function (r, f) { window.testPads[1] = window.testPad(r, f); }, right, fire);
+      };
+      const before = await web.frames(page);
+      await plug(true, false);
+      await web.untilFrame(page, before + 10, 10000);
+      await page.evaluate(function () { window.testPads[1] = null; });
+      const after = await web.frames(page);
+      await web.untilFrame(page, after + 3, 10000);
+      s = await state(page);
+      const turned = (s.heading[0] - 270) / 3;
+      assert.ok(Number.isInteger(turned) && turned >= 8 && turned <= after - before + 1,
+        'heading ' + s.heading[0] + ' after ' + (after - before) + ' frames with the pad in');
+      const unplugged = s.heading[0];
+      await web.untilFrame(page, (await web.frames(page)) + 10, 10000);
+      assert.strictEqual((await state(page)).heading[0], unplugged, 'the pulled pad still steers');
+      assert.strictEqual(s.ShotsFired[0], 0);
+      await plug(false, true);
+      s = await untilState(page, 'a shot', function (x) { return x.ShotsFired[0] > 0; }, 10000);
+      assert.strictEqual(s.heading[0], unplugged);
+    });
+  },
+
   // A whole game on the test clock, "Tester" typed on the game-over page; the
   // page is reloaded and its game finds the table it saved, as
   // vrillox-headless does with that file.
