@@ -51,9 +51,9 @@ function serve(pageDir, testDir) {
 // A fresh profile each time: nothing kept from another run.
 async function launch(profile) {
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-    '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+  args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args: args,
     defaultViewport: { width: 1300, height: 1000 }, protocolTimeout: 60000 });

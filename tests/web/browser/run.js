@@ -57,11 +57,12 @@ async function withBrowser(body) {
   try {
     const page = await browser.newPage();
     const errors = [];
+    page.stderr = [];
+    page.on('console', function (m) { if (m.type() === 'warn') page.stderr.push(m.text()); });
     page.on('pageerror', function (e) {
       console.error('the page threw: ' + e.message);
       errors.push(e.message);
     });
-    page.on('console', function (m) { if (m.type() === 'warn' || m.type() === 'error') console.error('page: ' + m.text()); });
     await body(browser, page, server.url, server.served);
     assert.deepStrictEqual(errors, [], 'the page threw');
   } finally {
@@ -256,6 +257,127 @@ const cases = {
       await plug(false, true);
       s = await untilState(page, 'a shot', function (x) { return x.ShotsFired[0] > 0; }, 10000);
       assert.strictEqual(s.heading[0], unplugged);
+    });
+  },
+
+  // A save that fails shows its box over the picture and the game waits
+  // until Return closes it: a folder where the hiscore file would be is never
+  // written over.
+  async box() {
+    scriptBefore('screens_full_game.script', 4230);
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url);
+      await page.evaluate(function () {
+        FS.mkdir('/data/Hiscore.vrx');
+        return new Promise(function (done) { FS.syncfs(false, done); });
+      });
+      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      // The table is saved as the game ends, before the name is typed.
+      for (let i = 0; i < 2000 && !page.stderr.includes('File access error: Could not Save Hiscores!'); ++i)
+        await sleep(10);
+      assert.deepStrictEqual(page.stderr, ['Hiscore.vrx is not a regular file, so it is not written over.',
+        'File access error: Could not Save Hiscores!']);
+      await sleep(100);
+      const stopped = await web.frames(page);
+      await sleep(300);
+      assert.strictEqual(await web.frames(page), stopped, 'the game went on under the box');
+      // A one-line box is 108 pixels high, centred: its title bar ends at row
+      // 211, its text starts at 224, its OK button spans rows 256 to 280.
+      const pixel = function (x, y) {
+        return page.evaluate(function (px, py) {
+          return Array.from(document.getElementById('screen').getContext('2d').getImageData(px, py, 1, 1).data);
+        }, x, y);
+      };
+      assert.deepStrictEqual(await pixel(320, 216), [0x1a, 0x1c, 0x24, 255]);
+      assert.deepStrictEqual(await pixel(290, 262), [0x3e, 0x44, 0x5a, 255]);
+      await page.keyboard.press('Enter');
+      await web.untilFrame(page, stopped + 10, 10000);
+      assert.notDeepStrictEqual(await pixel(320, 216), [0x1a, 0x1c, 0x24, 255]);
+      assert.strictEqual(await page.evaluate(function () { return FS.isDir(FS.stat('/data/Hiscore.vrx').mode); }), true);
+    });
+  },
+
+  // F12 gives the picture as a PNG download; a recorded game downloads from
+  // the list beside the canvas as the file it is in the storage.
+  async downloads() {
+    scriptBefore('screens_full_game.script', 4260);
+    const saved = path.join(options.work, 'downloads');
+    fs.mkdirSync(saved, { recursive: true });
+    await withBrowser(async function (browser, page, url) {
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: saved });
+      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      await web.untilFrame(page, 4258, 60000);
+      await flushed(page);
+      await page.keyboard.press('F12');
+      const shot = path.join(saved, 'vrillox-0001.png');
+      for (let i = 0; i < 200 && !fs.existsSync(shot); ++i) await sleep(25);
+      const png = fs.readFileSync(shot);
+      // The signature, then IHDR: 640 wide, 480 high, 8 bits of RGB.
+      assert.deepStrictEqual(Array.from(png.subarray(0, 8)), [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      assert.strictEqual(png.toString('latin1', 12, 16), 'IHDR');
+      assert.strictEqual(png.readUInt32BE(16), 640);
+      assert.strictEqual(png.readUInt32BE(20), 480);
+      assert.deepStrictEqual([png[24], png[25]], [8, 2]);
+      const names = await page.evaluate(function () { return window.vrillox.recordings(); });
+      assert.strictEqual(names.length, 1);
+      await page.click('#recordings li button');
+      const file = path.join(saved, names[0]);
+      for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await sleep(25);
+      const kept = await readPageFile(page, '/data/replays/' + names[0]);
+      assert.deepStrictEqual(Array.from(fs.readFileSync(file)), kept);
+    });
+  },
+
+  // Sound reaches the audio output from the game's mixer; where the browser
+  // waits for a key or a click, the game plays on silent until one comes.
+  async sound() {
+    const listen = function () {
+      window.soundPeak = 0;
+      window.soundChunks = 0;
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (data) {
+        if (data instanceof Float32Array) {
+          ++window.soundChunks;
+          for (let i = 0; i < data.length; ++i) window.soundPeak = Math.max(window.soundPeak, Math.abs(data[i]));
+        }
+        return post.apply(this, arguments);
+      };
+    };
+    const heard = function (page) {
+      return page.evaluate(function () {
+        return { state: Module.vxAudio.context.state, chunks: window.soundChunks, peak: window.soundPeak };
+      });
+    };
+    await withBrowser(async function (browser, page, url) {
+      await page.evaluateOnNewDocument(listen);
+      await open(page, url);
+      await web.untilFrame(page, 40, 20000);
+      const h = await heard(page);
+      assert.strictEqual(h.state, 'running');
+      // The title's loop plays at -10 dB: well above nothing.
+      assert.ok(h.chunks > 10 && h.peak > 0.01, JSON.stringify(h));
+    });
+    // Headless chromium lets every page play; a browser that waits for a
+    // gesture makes the output as a suspended one, as this does.
+    await withBrowser(async function (browser, page, url) {
+      await page.evaluateOnNewDocument(listen);
+      await page.evaluateOnNewDocument(function () {
+        const Playing = window.AudioContext;
+        window.AudioContext = class extends Playing {
+          constructor(options) {
+            super(options);
+            this.suspend();
+          }
+        };
+      });
+      await open(page, url);
+      await web.untilFrame(page, 40, 20000);
+      assert.deepStrictEqual(await heard(page), { state: 'suspended', chunks: 0, peak: 0 });
+      await page.click('#screen');
+      await web.until(page, 'the sound', function () { return window.soundChunks > 10 && window.soundPeak > 0.01; },
+        null, 10000);
+      assert.strictEqual((await heard(page)).state, 'running');
     });
   },
 
