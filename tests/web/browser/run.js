@@ -179,6 +179,11 @@ const cases = {
   async play() {
     await withBrowser(async function (browser, page, url) {
       await open(page, url);
+      // What the browser would have done with each key: after the page's own listener.
+      await page.evaluate(function () {
+        window.prevented = {};
+        window.addEventListener('keydown', function (e) { window.prevented[e.key] = e.defaultPrevented; });
+      });
       await web.untilFrame(page, 5, 10000);
       await hold(page, 'F1', 3);
       let s = await untilState(page, 'play', function (x) { return x.GameScreen === SCREEN_PLAY; }, 30000);
@@ -193,6 +198,13 @@ const cases = {
         'heading ' + s.heading[0] + ' after ' + (after - before) + ' frames with the arrow held');
       await shoot(page, 'web-play.png');
       assert.strictEqual(s.Paused, 0);
+      // Ctrl is player one's fire, kept from the browser like every key of the game.
+      assert.strictEqual(s.ShotsFired[0], 0);
+      await hold(page, 'Control', 3);
+      s = await untilState(page, 'a shot', function (x) { return x.ShotsFired[0] > 0; }, 5000);
+      await page.keyboard.press('Meta');
+      assert.deepStrictEqual(await page.evaluate(function () { return window.prevented; }),
+        { F1: true, ArrowRight: true, Control: true, Meta: false });
       // Another tab in front takes the focus from the game's.
       const other = await browser.newPage();
       await other.bringToFront();
