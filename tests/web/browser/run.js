@@ -12,7 +12,8 @@ const path = require('path');
 const web = require('./browser.js');
 
 const options = {};
-for (let i = 3; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (let i = 3; i < process.argv.length; i += 2)
+  options[process.argv[i].replace(/^--/, '')] = path.resolve(process.argv[i + 1]);
 const caseName = process.argv[2];
 for (const needed of ['page', 'headless', 'data', 'work'])
   if (!options[needed]) throw new Error('run.js: --' + needed + ' is missing');
@@ -474,18 +475,32 @@ const cases = {
     assert.strictEqual(made.length, 1, 'recordings: ' + made);
     const file = path.join(recorder, 'replays', made[0]);
     const native = headless(path.join(options.work, 'native'), ['--replay', file].concat(hashArgs(frames)));
-    await withBrowser(async function (browser, page, url) {
-      await open(page, url + '?test=1&hash=' + frames.join(','));
-      const chooser = await page.$('#pick');
-      await Promise.all([page.waitForNavigation({ timeout: 20000 }), chooser.uploadFile(file)]);
-      await web.until(page, 'the watching', function () { return window.vrillox.ready; }, null, 30000);
-      assert.deepStrictEqual(await hashesOf(page, frames), frames.map(function (f) { return native.frameHashes[f]; }));
-      const ended = await web.until(page, 'the end of the recording', function () { return window.vrillox.ended; },
-        null, 60000);
-      assert.deepStrictEqual(ended, { exitCode: 0, watched: true });
-      assert.strictEqual(await page.$eval('#ended-text', function (e) { return e.textContent; }),
-        'The recording has ended.');
-    });
+    const bytes = Array.from(fs.readFileSync(file));
+    // Chosen with the page's file input, or dropped on the page.
+    const ways = {
+      chooser: async function (page) { await (await page.$('#pick')).uploadFile(file); },
+      drop: async function (page) {
+        await page.evaluate(function (name, content) {
+          const carried = new DataTransfer();
+          carried.items.add(new File([new Uint8Array(content)], name));
+          document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: carried, bubbles: true }));
+        }, made[0], bytes);
+      },
+    };
+    for (const way of Object.keys(ways)) {
+      await withBrowser(async function (browser, page, url) {
+        await open(page, url + '?test=1&hash=' + frames.join(','));
+        await Promise.all([page.waitForNavigation({ timeout: 20000 }), ways[way](page)]);
+        await web.until(page, 'the watching', function () { return window.vrillox.ready; }, null, 30000);
+        assert.deepStrictEqual(await hashesOf(page, frames), frames.map(function (f) { return native.frameHashes[f]; }),
+          way);
+        const ended = await web.until(page, 'the end of the recording', function () { return window.vrillox.ended; },
+          null, 60000);
+        assert.deepStrictEqual(ended, { exitCode: 0, watched: true });
+        assert.strictEqual(await page.$eval('#ended-text', function (e) { return e.textContent; }),
+          'The recording has ended.');
+      });
+    }
   },
 };
 
