@@ -25,7 +25,6 @@
     shownCount: 0,
     ended: null,
     audio: null,
-    leaving: false,
   };
   window.vrillox = page;
 
@@ -212,7 +211,7 @@
   document.addEventListener('pointerdown', startSound);
 
   window.addEventListener('beforeunload', function (event) {
-    if (!page.ready || page.leaving || !Module._vxGameOn()) return;
+    if (!page.ready || page.ended || !Module._vxGameOn()) return;
     event.preventDefault();
     event.returnValue = '';
   });

@@ -29,10 +29,9 @@ constexpr const char* kScratch = "/tmp/screenshot.png";
 
 int shotsTaken = 0;
 
-bool notSaved(const std::string& reason) {
+void notSaved(const std::string& reason) {
     std::fprintf(stderr, "vrillox: cannot save the picture: %s\n", reason.c_str());
     showCaption("Picture not saved: " + reason, true, timeMs());
-    return false;
 }
 
 }  // namespace

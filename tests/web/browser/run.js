@@ -502,6 +502,25 @@ const cases = {
       });
     }
   },
+
+  // A file that is no recording gets the desktop's box over the picture; once
+  // it is closed, the page says the watching has ended.
+  async bad_recording() {
+    const file = path.join(options.work, 'bad.vrxreplay');
+    fs.writeFileSync(file, 'not a recording');
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url);
+      await Promise.all([page.waitForNavigation({ timeout: 20000 }), (await page.$('#pick')).uploadFile(file)]);
+      await web.until(page, 'the program', function () { return window.vrillox.ready; }, null, 30000);
+      for (let i = 0; i < 500 && !page.stderr.length; ++i) await sleep(10);
+      assert.deepStrictEqual(page.stderr, ['Replay: watch/chosen.vrxreplay: not a Vrillox replay']);
+      await sleep(200);
+      assert.strictEqual(await page.evaluate(function () { return window.vrillox.ended; }), null);
+      await page.keyboard.press('Escape');
+      const ended = await web.until(page, 'the end', function () { return window.vrillox.ended; }, null, 10000);
+      assert.deepStrictEqual(ended, { exitCode: 1, watched: true });
+    });
+  },
 };
 
 if (!cases[caseName]) throw new Error('run.js: no case ' + caseName + ' (' + Object.keys(cases).join(', ') + ')');
