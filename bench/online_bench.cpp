@@ -16,7 +16,7 @@ constexpr uint32_t kFramesAnHour = 60 * 60 * 60;
 void BM_HostileHourRecording(benchmark::State& state) {
     FrameInput hostile;
     for (uint32_t i = 0; i < 32; ++i)
-        hostile.messages.push_back({plat::WM_KEYDOWN, 0x25 + i % 4, intptr_t(1) << 30 | 1});
+        hostile.messages.push_back({plat::WM_KEYDOWN, 0x25 + i % 4, int64_t(1) << 30 | 1});
     size_t held = 0, kept = 0;
     for (auto _ : state) {
         OnlineRecording r;

@@ -1,8 +1,8 @@
 # The build under emcmake: the game library, the shared platform code and the
-# headless backend for wasm, vrillox-headless and the frame benchmarks as node
-# programs, and the page where platform/web/ defines it. scripts/web.sh
+# headless backend for wasm, vrillox-headless, the frame benchmarks and the
+# unit tests as node programs, and the page where platform/web/ defines it. scripts/web.sh
 # configures it: the libraries come from its cache, never from the host.
-set(VRILLOX_WEB_PREFIX "" CACHE PATH "FreeType, HarfBuzz, libpng, zlib and Google Benchmark built for wasm")
+set(VRILLOX_WEB_PREFIX "" CACHE PATH "FreeType, HarfBuzz, libpng, zlib, Google Benchmark and GoogleTest built for wasm")
 set(VRILLOX_TTF_SOURCE "" CACHE PATH "Debian's SDL_ttf source folder")
 set(VRILLOX_NATIVE_BUILD "" CACHE PATH "A native build whose asset programs have run")
 foreach(needed VRILLOX_WEB_PREFIX VRILLOX_TTF_SOURCE VRILLOX_NATIVE_BUILD)
@@ -44,10 +44,13 @@ vrillox_web_library(freetype lib/libfreetype.a ${VRILLOX_WEB_PREFIX}/include/fre
 vrillox_web_library(harfbuzz lib/libharfbuzz.a ${VRILLOX_WEB_PREFIX}/include/harfbuzz)
 vrillox_web_library(benchmark lib/libbenchmark.a ${VRILLOX_WEB_PREFIX}/include)
 vrillox_web_library(benchmark_main lib/libbenchmark_main.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(gtest lib/libgtest.a ${VRILLOX_WEB_PREFIX}/include)
+vrillox_web_library(gtest_main lib/libgtest_main.a ${VRILLOX_WEB_PREFIX}/include)
 set_property(TARGET web::png APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
 set_property(TARGET web::freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::z)
 set_property(TARGET web::harfbuzz APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::freetype)
 set_property(TARGET web::benchmark_main APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::benchmark)
+set_property(TARGET web::gtest_main APPEND PROPERTY INTERFACE_LINK_LIBRARIES web::gtest)
 
 # SDL_ttf as the desktop has it (with HarfBuzz), over surfaces of our own
 # instead of SDL's: the same coverage, so the same text to the pixel.
@@ -78,14 +81,11 @@ list(TRANSFORM faces PREPEND "\"" OUTPUT_VARIABLE facesQuoted)
 list(TRANSFORM facesQuoted APPEND "\"")
 list(JOIN facesQuoted "," facesDefinition)
 
-set(VRILLOX_GAME_FOLDERS core shell frames recordings online display sound world actors view screens hiscore net replay)
-list(TRANSFORM VRILLOX_GAME_FOLDERS APPEND /*.cpp OUTPUT_VARIABLE VRILLOX_GAME_GLOBS)
-file(GLOB VRILLOX_GAME_SOURCES CONFIGURE_DEPENDS ${VRILLOX_GAME_GLOBS})
-add_library(vrillox_game STATIC ${VRILLOX_GAME_SOURCES})
-target_include_directories(vrillox_game PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_definitions(vrillox_game PRIVATE VRILLOX_VERSION="${PROJECT_VERSION}")
-# Only the files that catch: invokes elsewhere would slow every frame.
+include(cmake/GameLibrary.cmake)
+# Only the files that catch: invokes elsewhere would slow every frame. Every
+# program that links them must catch too.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/replay/replay_format.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+add_link_options(-fexceptions)
 
 file(GLOB VRILLOX_PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
 list(REMOVE_ITEM VRILLOX_PLATFORM_COMMON ${CMAKE_SOURCE_DIR}/platform/common/net_enet.cpp)
@@ -100,9 +100,10 @@ file(GLOB VRILLOX_PLATFORM_HEADLESS CONFIGURE_DEPENDS platform/headless/*.cpp)
 add_library(vrillox_platform_headless STATIC ${VRILLOX_PLATFORM_HEADLESS})
 target_link_libraries(vrillox_platform_headless PUBLIC vrillox_platform_common)
 
-# Programs for node: the host's files as they are (tests pass real paths), and
-# the exit code reaches the shell.
-set(VRILLOX_NODE_LINK -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+# Programs for node: the host's files as they are (tests pass real paths), the
+# exit code reaches the shell, and the wasm is read from its file at start
+# (node's own fetch takes no file path, so no --no-experimental-fetch needed).
+set(VRILLOX_NODE_LINK -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   -sWASM_ASYNC_COMPILATION=0)
 
 # A program of the build's own name beside its .js, for scripts that run a
@@ -126,6 +127,26 @@ add_executable(vrillox-bench-web bench/game_frame_bench.cpp)
 target_link_libraries(vrillox-bench-web PRIVATE vrillox_game vrillox_platform_headless web::benchmark_main)
 target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
 vrillox_node_launcher(vrillox-bench-web)
+
+# The unit tests, but for those that need what this build lacks: ENet and the
+# UDP relay (with the sessions of programs they drive), the SDL yardstick of
+# the picture conversion, and the native symbol table.
+set(VRILLOX_TEST_FOLDERS actors assets core display frames hiscore net online platform recordings replay screens shell sound tools view world)
+set(VRILLOX_TEST_SOURCES)
+foreach(folder IN LISTS VRILLOX_TEST_FOLDERS)
+  file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS tests/${folder}/*_test.cpp)
+  list(APPEND VRILLOX_TEST_SOURCES ${folder_sources})
+endforeach()
+list(FILTER VRILLOX_TEST_SOURCES EXCLUDE REGEX
+  "/(net_enet|netem_main|online_session|online_hostile|frame_convert|game_state)_test\\.cpp$")
+add_executable(vrillox-tests-web ${VRILLOX_TEST_SOURCES} tools/headless/invariants.cpp tools/headless/sync_test.cpp
+  platform/web/web_keys.cpp)
+target_compile_options(vrillox-tests-web PRIVATE -fexceptions)
+target_compile_definitions(vrillox-tests-web PRIVATE VRILLOX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+  VRILLOX_VERSION="${PROJECT_VERSION}")
+target_link_libraries(vrillox-tests-web PRIVATE vrillox_game vrillox_platform_headless web::gtest_main)
+target_link_options(vrillox-tests-web PRIVATE ${VRILLOX_NODE_LINK})
+vrillox_node_launcher(vrillox-tests-web)
 
 # The page, where platform/web/ defines it: its static files go into
 # VRILLOX_WEB_PAGE_DIR (scripts/web.sh serves that folder and the benchmark

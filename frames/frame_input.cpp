@@ -10,7 +10,7 @@ FrameInput LastFrameInput;
 void recordMessage(FrameInput& input, const plat::Message& message) {
     plat::Message kept = message;
     if (message.message == plat::WM_CREATE)
-        kept.wParam = uintptr_t(JoystickState[0].present ? 1 : 0) | uintptr_t(JoystickState[1].present ? 2 : 0);
+        kept.wParam = uint64_t(JoystickState[0].present ? 1 : 0) | uint64_t(JoystickState[1].present ? 2 : 0);
     input.messages.push_back(kept);
 }
 

@@ -42,7 +42,7 @@ void keyUp(uint32_t k) {
             if (KeyBindings[a][p] == k) ActionHeld[a][p] = 0;
 }
 
-void editName(uintptr_t ch) {
+void editName(uint64_t ch) {
     NameEditorRecord& e = NameEditor;
     // The caret goes one past the text, so the buffer bounds the length too.
     if (ch >= 32 && ch <= 127 && e.cursor < e.maxLength &&
@@ -65,7 +65,7 @@ void editName(uintptr_t ch) {
     }
 }
 
-void joystickMoved(JoystickRecord& j, intptr_t lParam) {
+void joystickMoved(JoystickRecord& j, int64_t lParam) {
     const auto position = static_cast<uint32_t>(lParam);
     j.left = j.right = j.up = j.down = 0;
     j.x = static_cast<int32_t>((position & 0xFFFF) >> 11);
@@ -78,7 +78,7 @@ void joystickMoved(JoystickRecord& j, intptr_t lParam) {
 
 }  // namespace
 
-void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+void WindowProc(uint32_t message, uint64_t wParam, int64_t lParam) {
     const auto k = static_cast<uint32_t>(wParam);
     switch (message) {
     case plat::WM_CREATE: {

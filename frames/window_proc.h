@@ -11,7 +11,7 @@ constexpr uint32_t kPauseKey = 0x50;  // 'P'
 // j's record as it is: online, one machine's pad leaves the other's alone.
 constexpr uint32_t kJoystickKeptShift = 2;
 
-void WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void WindowProc(uint32_t message, uint64_t wParam, int64_t lParam);
 // The present flags after a capture, bit j for joystick j; a joystick found
 // starts from a cleared record, unless its kept bit is set.
 void joysticksFound(uint32_t found);

@@ -113,7 +113,7 @@ bool readInput(ByteReader& r, bool hasHash, InputPacket& p) {
         if (input.count == kNetMaxFrameMessages || !r.varint(wParam, kMax32) || !r.varint(lParam, kMax32) ||
             !parametersFit(kMessageCodes[code], wParam, lParam))
             return false;
-        input.messages[input.count++] = {kMessageCodes[code], uintptr_t(wParam), intptr_t(lParam)};
+        input.messages[input.count++] = {kMessageCodes[code], uint64_t(wParam), int64_t(lParam)};
     }
     if (hasHash) {
         const uint32_t limit = hashLimit(p);

@@ -11,16 +11,16 @@ namespace vx {
 namespace {
 
 // The keys the window procedure acts on before it looks at any binding.
-bool sharedKey(uintptr_t k) { return (k >= plat::VK_F1 && k <= plat::VK_F6) || k == plat::VK_ESCAPE; }
+bool sharedKey(uint64_t k) { return (k >= plat::VK_F1 && k <= plat::VK_F6) || k == plat::VK_ESCAPE; }
 
 // The action player p has the key bound to, or -1.
-int boundAction(uintptr_t k, int p) {
+int boundAction(uint64_t k, int p) {
     for (int a = 0; a < kActionCount; ++a)
         if (KeyBindings[a][p] == k) return a;
     return -1;
 }
 
-bool isRepeat(const plat::Message& m) { return m.message == plat::WM_KEYDOWN && (m.lParam & (intptr_t(1) << 30)); }
+bool isRepeat(const plat::Message& m) { return m.message == plat::WM_KEYDOWN && (m.lParam & (int64_t(1) << 30)); }
 
 struct Merge {
     FrameInput& out;
@@ -39,7 +39,7 @@ struct Merge {
     }
 
     void key(const plat::Message& m, int player) {
-        const uintptr_t k = m.wParam;
+        const uint64_t k = m.wParam;
         if (k == plat::VK_F1 && m.message == plat::WM_KEYDOWN && GameScreen == SCREEN_TITLE) return;
         // At one keyboard the press that paused stopped every repeat of a key
         // held before it; the other machine's keyboard goes on repeating.

@@ -175,7 +175,7 @@ void onPage(const OnlineStatus& status) {
 }
 
 bool freshPress(const plat::Message& m) {
-    if (m.message == plat::WM_KEYDOWN) return !(m.lParam & (intptr_t(1) << 30));
+    if (m.message == plat::WM_KEYDOWN) return !(m.lParam & (int64_t(1) << 30));
     return m.message == plat::MM_JOY1BUTTONDOWN || m.message == plat::MM_JOY2BUTTONDOWN;
 }
 

@@ -33,9 +33,9 @@ std::vector<FrameInput> recordedFrames(const OnlineRecording& recording) {
             uint64_t code = 0, wParam = 0;
             int64_t lParam = 0;
             r.varint(code, UINT32_MAX);
-            r.varint(wParam, UINTPTR_MAX);
+            r.varint(wParam, UINT64_MAX);
             r.zigzag(lParam);
-            m = {uint32_t(code), uintptr_t(wParam), intptr_t(lParam)};
+            m = {uint32_t(code), wParam, lParam};
         }
     }
     return frames;

@@ -58,14 +58,18 @@ enum : uint32_t {
     VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2,
 };
 
+// The parameters are 64 bits wide on every machine, so that a message holds
+// the same values (a key release's lParam, 0xC0...0001, stays positive) in a
+// 32-bit build for the browser as on the desktop, in play, in recordings and
+// in packets.
 struct Message {
     uint32_t message = 0;
-    uintptr_t wParam = 0;
-    intptr_t lParam = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
 };
 
 // The game's window procedure: every dispatched message goes through it.
-using WindowProcedure = void (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+using WindowProcedure = void (*)(uint32_t message, uint64_t wParam, int64_t lParam);
 
 // Creates the one game window with its title; sends WM_CREATE to the procedure
 // before returning (joystick capture happens there). False when no window can be made;

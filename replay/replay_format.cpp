@@ -232,12 +232,8 @@ void readTokens(Reader& r, Replay& out) {
             cache.toFront(i);
         } else if (t >= kLiteral && t - kLiteral < int(kCodeCount)) {
             m.message = kCodes[t - kLiteral];
-            const uint64_t w = r.varint();
-            const int64_t l = r.zigzag();
-            if constexpr (sizeof(uintptr_t) < sizeof(uint64_t))
-                if (w > UINTPTR_MAX || l < INTPTR_MIN || l > INTPTR_MAX) throw Bad{"a message parameter too wide"};
-            m.wParam = uintptr_t(w);
-            m.lParam = intptr_t(l);
+            m.wParam = r.varint();
+            m.lParam = r.zigzag();
             if (cache.find(m) >= 0) throw Bad{"a message given again in full"};
             cache.add(m);
         } else {

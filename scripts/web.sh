@@ -4,7 +4,7 @@
 #   scripts/web.sh --serve       the same, then serves the page on 127.0.0.1
 #   scripts/web.sh --build-only  builds, installing nothing (the tests' way)
 # Options: --build DIR (the web build folder, default build-web), --native DIR
-# (a native build whose asset programs to use, default DIR/native), --port N.
+# (the native build whose asset programs to use, default build), --port N.
 # The libraries are compiled once from Debian's source packages into DIR/cache;
 # removing that folder builds them afresh.
 set -euo pipefail
@@ -22,7 +22,7 @@ while (($#)); do
   esac
   shift
 done
-native="${native:-$build/native}"
+native="${native:-$root/build}"
 cache="$build/cache"
 prefix="$cache/prefix"
 jobs="$(nproc)"
@@ -43,22 +43,31 @@ apt_options=(-o "Dir::Etc::SourceList=$root/scripts/web-sources.list" -o "Dir::E
              -o "Dir::State::Lists=$apt_cache/lists" -o "Dir::Cache=$apt_cache")
 sources="$cache/src"
 
-# The source package's folder, fetched and unpacked with Debian's patches once.
+# The source package's folder, fetched and unpacked with Debian's patches once;
+# a fetch cut short is done again.
 source_of() {
   local package="$1" dir
-  dir="$(find "$sources" -maxdepth 1 -type d -name "${2:-$1}-[0-9]*" 2>/dev/null | head -n 1)"
-  if [[ -z "$dir" ]]; then
+  if [[ ! -e "$sources/.fetched-$package" ]]; then
     mkdir -p "$apt_cache/lists/partial" "$apt_cache/archives/partial" "$sources"
     if [[ ! -e "$apt_cache/updated" ]]; then
       apt-get "${apt_options[@]}" update >&2
       touch "$apt_cache/updated"
     fi
+    rm -rf "$sources/$package"-[0-9]*/
     (cd "$sources" && apt-get "${apt_options[@]}" source "$package" >&2)
-    dir="$(find "$sources" -maxdepth 1 -type d -name "${2:-$1}-[0-9]*" | head -n 1)"
+    touch "$sources/.fetched-$package"
   fi
+  dir="$(find "$sources" -maxdepth 1 -type d -name "$package-[0-9]*" | head -n 1)"
   [[ -n "$dir" ]] || { echo "web.sh: no source of $package" >&2; exit 1; }
   echo "$dir"
 }
+zlib_source="$(source_of zlib)"
+png_source="$(source_of libpng1.6)"
+freetype_source="$(source_of freetype)"
+harfbuzz_source="$(source_of harfbuzz)"
+benchmark_source="$(source_of benchmark)"
+googletest_source="$(source_of googletest)"
+ttf_source="$(source_of libsdl2-ttf)"
 
 # ---------------------------------------------------------------- libraries
 # Small and fast is what counts in the page; text is rasterized once a line.
@@ -80,25 +89,26 @@ mkdir -p "$prefix"
 if [[ ! -e "$prefix/.built-zlib" ]]; then
   # zlib's CMake wants Windows files the Debian source leaves out; its own configure does not.
   echo "web.sh: building zlib for wasm"
-  rm -rf "$cache/build/zlib" && mkdir -p "$cache/build" && cp -r "$(source_of zlib)" "$cache/build/zlib"
+  rm -rf "$cache/build/zlib" && mkdir -p "$cache/build" && cp -r "$zlib_source" "$cache/build/zlib"
   (cd "$cache/build/zlib" && CFLAGS="$lib_flags" emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
      emmake make -j"$jobs" install >/dev/null)
   touch "$prefix/.built-zlib"
 fi
-cmake_library libpng "$(source_of libpng1.6)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+cmake_library libpng "$png_source" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -Dld-version-script=OFF
-# As Debian builds it for the desktop: no bzip2, no HarfBuzz inside FreeType.
-cmake_library freetype "$(source_of freetype)" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON \
+# As Debian builds it for the desktop: no bzip2, no HarfBuzz inside FreeType
+# (PNG and Brotli serve only colour bitmaps and WOFF2, which no page face has).
+cmake_library freetype "$freetype_source" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$prefix/include"
-cmake_library harfbuzz "$(source_of harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
+cmake_library harfbuzz "$harfbuzz_source" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF \
   -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
-benchmark_source="$(source_of benchmark)"
 # Debian's patch takes the version from the build, as its rules give it.
-cmake_library benchmark "$benchmark_source" -DGIT_VERSION="${benchmark_source##*-}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-  -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_POSIX_REGEX=OFF
-# SDL_ttf is one file: the game's web build compiles it itself against its own surfaces.
-ttf_source="$(source_of libsdl2-ttf)"
+cmake_library benchmark "$benchmark_source" -DGIT_VERSION="${benchmark_source##*-}" \
+  -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+  -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_POSIX_REGEX=OFF
+cmake_library googletest "$googletest_source" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+# SDL_ttf is one file: the game's web build compiles it itself, over its own surfaces.
 
 # ---------------------------------------------------------------- the game
 # The asset programs run natively; the web build embeds what they made.

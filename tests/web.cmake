@@ -52,3 +52,30 @@ web_test(web.hiscore_cases TIMEOUT 240)
 add_test(NAME web.online_unoffered
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/node/online_unoffered_test.sh ${webHeadless})
 web_test(web.online_unoffered TIMEOUT 60)
+
+# The unit tests built for wasm (vrillox-tests-web, without the ENet, relay,
+# SDL-yardstick and symbol-table files), but for those that need what only a
+# native process has: stderr captured through dup2, a second user (fork and
+# setuid), sockets, FIFOs, the process's umask, or a real link. The native
+# run has them all; web.hiscore_cases checks the same files and words through
+# whole wasm runs.
+set(webUnitOnlyNative
+  # stderr capture
+  HiscoreTest.FilesTheGameWouldNotHaveWritten HiscoreTest.ADamagedFileNeverReplacesAnEarlierOne
+  HiscoreTest.ASaveThatFailsAfterTheKeepAsideSucceedsNextTime HiscoreSaveFailureTest.WriteFailsPartWay
+  GameRecorderTest.AFailedWriteIsToldOnceAndTheGameGoesOn
+  # a second user
+  FileTest.ReadWithoutPermissionIsUnreadable FileTest.ReplaceInADirectoryWithoutWriteRightsFails
+  HiscoreTest.AFileThatCouldNotBeReadIsNeverWrittenOver HiscoreTest.ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver
+  HiscoreSaveFailureTest.DirectoryWithoutWriteRights
+  # sockets and FIFOs
+  FileTest.ReadTellsTheOutcomesApart FileTest.OnlyARegularFileIsReplaced
+  HiscoreTest.OnlyARegularFileIsReadAndNothingElseIsWrittenOver
+  # the umask
+  FileTest.ReplaceCreatesANewFileWithTheUsualMode HiscoreTest.TheSaveKeepsTheModeOfTheFile
+  # a real link
+  VirtualNet.ResetGoesBackToRealLinksAndDropsTheVirtualOnes OnlineWindowTest.*)
+list(JOIN webUnitOnlyNative ":" webUnitFilter)
+add_test(NAME web.unit_tests COMMAND ${webBuild}/game/vrillox-tests-web --gtest_filter=-${webUnitFilter})
+web_test(web.unit_tests TIMEOUT 300 WORKING_DIRECTORY ${webWork})
+file(MAKE_DIRECTORY ${webWork})

@@ -4,7 +4,7 @@
 
 namespace plat {
 
-void MessageQueue::push(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+void MessageQueue::push(uint32_t message, uint64_t wParam, int64_t lParam) {
     entries.push_back({{message, wParam, lParam}, {}});
 }
 
@@ -26,7 +26,7 @@ void MessageQueue::pushText(const char* text) {
 
 bool MessageQueue::take(Message& out) {
     if (quitPosted || entries.empty()) {
-        out = {WM_QUIT, uintptr_t(exitCode), 0};
+        out = {WM_QUIT, uint64_t(exitCode), 0};
         return false;
     }
     out = entries.front().message;

@@ -19,7 +19,7 @@ struct MessageQueue {
     bool quitPosted = false;
     int exitCode = 0;
 
-    void push(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void push(uint32_t message, uint64_t wParam, int64_t lParam);
     // Typed text belongs to the key press that typed it; text without such a
     // press comes as WM_CHAR at once. Only printable ASCII is kept.
     void pushText(const char* text);

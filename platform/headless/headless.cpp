@@ -82,7 +82,7 @@ bool peekMessage() {
 
 bool getMessage(Message& out) {
     if (state.quitPosted || state.queue.empty()) {
-        out = {WM_QUIT, uintptr_t(state.exitCode), 0};
+        out = {WM_QUIT, uint64_t(state.exitCode), 0};
         return false;
     }
     out = state.queue.front();

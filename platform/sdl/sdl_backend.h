@@ -39,6 +39,6 @@ int createScreenshotFile(int directory, std::string& name);
 void handleJoystickEvent(const SDL_Event& event);
 void closeJoysticks();
 
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam);
 
 }  // namespace plat::sdl

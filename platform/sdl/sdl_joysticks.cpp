@@ -66,7 +66,7 @@ void sendMove(int index) {
     const Slot& s = slots[index];
     const int32_t x = s.pad[kLeft] ? 0 : s.pad[kRight] ? 65535 : s.axisX;
     const int32_t y = s.pad[kUp] ? 0 : s.pad[kDown] ? 65535 : s.axisY;
-    sdl::queueMessage(kMoveMessage[index], 0, intptr_t(uint32_t(x) | uint32_t(y) << 16));
+    sdl::queueMessage(kMoveMessage[index], 0, int64_t(uint32_t(x) | uint32_t(y) << 16));
 }
 
 void setButton(int index, int button, bool down) {

@@ -102,9 +102,9 @@ void handleKey(const SDL_KeyboardEvent& event) {
     const uint32_t vk = virtualKey(event.keysym);
     if (!vk) return;
     // lParam as Windows fills it: repeat count, scan code, previous state, transition.
-    intptr_t lParam = 1 | intptr_t(event.keysym.scancode & 0xFF) << 16;
-    if (!down) lParam |= intptr_t(3) << 30;
-    else if (event.repeat) lParam |= intptr_t(1) << 30;
+    int64_t lParam = 1 | int64_t(event.keysym.scancode & 0xFF) << 16;
+    if (!down) lParam |= int64_t(3) << 30;
+    else if (event.repeat) lParam |= int64_t(1) << 30;
     sdl::queueMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
 }
 
@@ -195,7 +195,7 @@ void setLinkText(const char* text) { setOverlayLinkText(text); }
 
 namespace sdl {
 
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) { queue.push(message, wParam, lParam); }
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam) { queue.push(message, wParam, lParam); }
 
 }  // namespace sdl
 

@@ -24,7 +24,7 @@ void useVirtualClock();
 bool virtualClock();
 
 // ---------------------------------------------------------------- messages
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam);
 // Scripted messages of the test mode, released before the frame they name.
 void scriptMessage(uint32_t frame, const Message& message);
 // Whether the message box is open: the game's turns wait until it closes.

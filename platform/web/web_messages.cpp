@@ -73,7 +73,7 @@ void setLinkText(const char* text) { setOverlayLinkText(text); }
 
 namespace web {
 
-void queueMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) { messages.queue.push(message, wParam, lParam); }
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam) { messages.queue.push(message, wParam, lParam); }
 
 void scriptMessage(uint32_t frame, const Message& message) {
     const auto at = std::upper_bound(messages.script.begin() + long(messages.scriptNext), messages.script.end(), frame,
@@ -115,9 +115,9 @@ EMSCRIPTEN_KEEPALIVE int vxKey(int down, const char* key, const char* code, int 
     if (!vk) return 0;
     if (boxTakesKey(down, vk, repeat)) return 1;
     // lParam as Windows fills it: repeat count, previous state, transition.
-    intptr_t lParam = 1;
-    if (!down) lParam |= intptr_t(3) << 30;
-    else if (repeat) lParam |= intptr_t(1) << 30;
+    int64_t lParam = 1;
+    if (!down) lParam |= int64_t(3) << 30;
+    else if (repeat) lParam |= int64_t(1) << 30;
     web::queueMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
     if (down && text) {
         const char typed[2] = {char(text), 0};

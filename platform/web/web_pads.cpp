@@ -50,7 +50,7 @@ bool held(int place) { return slots[0].place == place || slots[1].place == place
 void sendMove(int index, const Pad& p) {
     const int32_t x = p.dpad & kLeft ? 0 : p.dpad & kRight ? 65535 : p.x;
     const int32_t y = p.dpad & kUp ? 0 : p.dpad & kDown ? 65535 : p.y;
-    web::queueMessage(kMoveMessage[index], 0, intptr_t(uint32_t(x) | uint32_t(y) << 16));
+    web::queueMessage(kMoveMessage[index], 0, int64_t(uint32_t(x) | uint32_t(y) << 16));
 }
 
 // Button by button, as a device reports them, each message with all held.

@@ -55,7 +55,7 @@ TEST_F(Display, InitDirectDrawLeavesThePrimaryAsTarget) {
 }
 
 std::vector<uint32_t> receivedMessages;
-void recordMessage(uint32_t message, uintptr_t, intptr_t) { receivedMessages.push_back(message); }
+void recordMessage(uint32_t message, uint64_t, int64_t) { receivedMessages.push_back(message); }
 
 TEST_F(Display, TheWindowGetsTheProcedureItWasGiven) {
     resetAllState();

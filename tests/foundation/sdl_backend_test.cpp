@@ -83,9 +83,9 @@ TEST_F(SdlBackend, TypedCharactersFollowTheirKeyAsWmChar) {
     pushKey(true, SDL_SCANCODE_LEFT, SDLK_LEFT);
     pushText("\xc3\xa4");  // not ASCII: no character
     const auto got = drain();
-    std::vector<std::pair<uint32_t, uintptr_t>> seen;
+    std::vector<std::pair<uint32_t, uint64_t>> seen;
     for (const auto& m : got) seen.push_back({m.message, m.wParam});
-    const std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+    const std::vector<std::pair<uint32_t, uint64_t>> expected = {
         {plat::WM_KEYDOWN, 'A'},          {plat::WM_CHAR, 'A'},       {plat::WM_KEYUP, 'A'},
         {plat::WM_KEYDOWN, plat::VK_RETURN}, {plat::WM_CHAR, 13},      {plat::WM_KEYDOWN, plat::VK_BACK},
         {plat::WM_CHAR, 8},               {plat::WM_KEYDOWN, plat::VK_LEFT},
@@ -144,9 +144,9 @@ TEST_F(SdlBackend, SystemKeysSendNoKeyMessages) {
     pushKey(true, SDL_SCANCODE_P, SDLK_p);
     pushKey(true, SDL_SCANCODE_RETURN, SDLK_RETURN);
     const auto got = drain();
-    std::vector<std::pair<uint32_t, uintptr_t>> seen;
+    std::vector<std::pair<uint32_t, uint64_t>> seen;
     for (const auto& m : got) seen.push_back({m.message, m.wParam});
-    const std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+    const std::vector<std::pair<uint32_t, uint64_t>> expected = {
         {plat::WM_KEYDOWN, plat::VK_F9}, {plat::WM_KEYDOWN, plat::VK_F11}, {plat::WM_KEYDOWN, 0x50},
         {plat::WM_KEYDOWN, plat::VK_RETURN}, {plat::WM_CHAR, 13},
     };
@@ -188,7 +188,7 @@ TEST_F(SdlBackend, JoysticksAreCapturedMovedAndHotPlugged) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, plat::WM_CREATE);
     EXPECT_EQ(got[1].message, plat::MM_JOY1MOVE);
-    EXPECT_EQ(got[1].lParam, intptr_t(0x80008000));
+    EXPECT_EQ(got[1].lParam, int64_t(0x80008000));
     EXPECT_TRUE(plat::captureJoystick(0));
     EXPECT_FALSE(plat::captureJoystick(1));
     SDL_Joystick* virtualStick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
@@ -200,20 +200,20 @@ TEST_F(SdlBackend, JoysticksAreCapturedMovedAndHotPlugged) {
     got = drain();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].message, plat::MM_JOY1MOVE);
-    EXPECT_EQ(got[1].lParam, intptr_t(0xFFFF0000));
+    EXPECT_EQ(got[1].lParam, int64_t(0xFFFF0000));
     // The D-pad steers as the stick does, and wins while held.
     SDL_JoystickSetVirtualButton(virtualStick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED);
     SDL_JoystickUpdate();
     got = drain();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].message, plat::MM_JOY1MOVE);
-    EXPECT_EQ(got[0].lParam, intptr_t(0xFFFFFFFF));
+    EXPECT_EQ(got[0].lParam, int64_t(0xFFFFFFFF));
     SDL_JoystickSetVirtualButton(virtualStick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_RELEASED);
     SDL_JoystickSetVirtualAxis(virtualStick, 1, 0);
     SDL_JoystickUpdate();
     got = drain();
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1].lParam, intptr_t(0x80000000));
+    EXPECT_EQ(got[1].lParam, int64_t(0x80000000));
     SDL_JoystickSetVirtualButton(virtualStick, 0, SDL_PRESSED);
     SDL_JoystickUpdate();
     got = drain();
@@ -232,7 +232,7 @@ TEST_F(SdlBackend, JoysticksAreCapturedMovedAndHotPlugged) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().message, plat::WM_CREATE);
     for (size_t i = 0; i + 1 < got.size(); ++i) EXPECT_EQ(got[i].message, plat::MM_JOY1MOVE);
-    EXPECT_EQ(got[got.size() - 2].lParam, intptr_t(0x80008000));
+    EXPECT_EQ(got[got.size() - 2].lParam, int64_t(0x80008000));
     EXPECT_FALSE(plat::captureJoystick(0));
     plat::releaseJoystick(0);
     plat::releaseJoystick(1);

@@ -118,7 +118,7 @@ TEST_F(SdlOverlay, F11ShowsTheLinkLinesOnlyWhileThereAreAny) {
     std::vector<plat::Message> got = drain();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, plat::WM_KEYDOWN);
-    EXPECT_EQ(got[0].wParam, uintptr_t(plat::VK_F11));
+    EXPECT_EQ(got[0].wParam, uint64_t(plat::VK_F11));
     EXPECT_EQ(panelAt(631, 471), 0u);
 
     plat::setLinkText("round trip 48 ms\nrollbacks 2.0 a second");

@@ -10,7 +10,7 @@
 
 inline std::vector<plat::Message> dispatched;
 
-inline void record(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+inline void record(uint32_t message, uint64_t wParam, int64_t lParam) {
     dispatched.push_back({message, wParam, lParam});
 }
 

@@ -28,7 +28,7 @@ protected:
     }
     static void down(uint32_t k) { WindowProc(plat::WM_KEYDOWN, k, 0); }
     static void up(uint32_t k) { WindowProc(plat::WM_KEYUP, k, 0); }
-    static void type(uintptr_t ch) { WindowProc(plat::WM_CHAR, ch, 0); }
+    static void type(uint64_t ch) { WindowProc(plat::WM_CHAR, ch, 0); }
     static void typeText(const char* text) {
         for (const char* c = text; *c; ++c) type(static_cast<unsigned char>(*c));
     }
@@ -165,14 +165,14 @@ TEST_F(InputTest, JoystickAxesAndDeadZone) {
         const uint32_t moveX = j == 0 ? plat::MM_JOY1MOVE : plat::MM_JOY2MOVE;
         for (const AxisCase& c : cases) {
             // x in the low word, y centred in the high word.
-            WindowProc(moveX, 0, static_cast<intptr_t>(c.raw | (32768u << 16)));
+            WindowProc(moveX, 0, static_cast<int64_t>(c.raw | (32768u << 16)));
             const JoystickRecord& s = JoystickState[j];
             EXPECT_EQ(s.x, c.scaled) << c.raw;
             EXPECT_EQ(s.left, c.low) << c.raw;
             EXPECT_EQ(s.right, c.high) << c.raw;
             EXPECT_EQ(s.up, 0);
             EXPECT_EQ(s.down, 0);
-            WindowProc(moveX, 0, static_cast<intptr_t>(32768u | (c.raw << 16)));
+            WindowProc(moveX, 0, static_cast<int64_t>(32768u | (c.raw << 16)));
             EXPECT_EQ(s.y, c.scaled) << c.raw;
             EXPECT_EQ(s.up, c.low) << c.raw;
             EXPECT_EQ(s.down, c.high) << c.raw;

@@ -119,7 +119,7 @@ void localCalls(const uint8_t* data, size_t size) {
         } else {
             const uint32_t lParam = uint32_t(data[i + 2] | data[i + 3] << 8 | data[i + 4] << 16) |
                                     uint32_t(data[i + 5]) << 24;
-            vx::onlineMessage({kLocalCodes[what], data[i + 1], intptr_t(int32_t(lParam))});
+            vx::onlineMessage({kLocalCodes[what], data[i + 1], int64_t(int32_t(lParam))});
         }
         checkSession();
     }

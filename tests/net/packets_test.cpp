@@ -33,7 +33,7 @@ std::unique_ptr<Packet> input(uint32_t first, uint32_t count, uint32_t acked) {
     return p;
 }
 
-void add(Packet& p, uint32_t frame, uint32_t code, uintptr_t wParam, intptr_t lParam) {
+void add(Packet& p, uint32_t frame, uint32_t code, uint64_t wParam, int64_t lParam) {
     NetFrameInput& f = p.input.frames[frame];
     f.messages[f.count++] = {code, wParam, lParam};
 }
@@ -103,8 +103,8 @@ void expectSame(const Packet& a, const Packet& b) {
 
 // Scan codes as the window backend puts them in a key's lParam: repeat count
 // 1, scan code in bits 16..23, bits 30 and 31 set on release.
-constexpr intptr_t kLeftDown = 0x004B0001;
-constexpr intptr_t kLeftUp = intptr_t(0xC04B0001);
+constexpr int64_t kLeftDown = 0x004B0001;
+constexpr int64_t kLeftUp = int64_t(0xC04B0001);
 
 // ---------------------------------------------------------------- bytes worked out by hand
 
@@ -246,7 +246,7 @@ TEST(NetPackets, TheFullestInputPacketRoundTrips) {
     auto p = input(kNetFrameLimit - kNetMaxInputFrames, kNetMaxInputFrames, kNetFrameLimit);
     for (uint32_t f = 0; f < kNetMaxInputFrames; f += 3)
         for (uint32_t m = 0; m < kNetMaxFrameMessages; ++m)
-            add(*p, f, m % 2 ? plat::WM_KEYUP : plat::WM_KEYDOWN, 1 + (f * 32 + m) % 254, intptr_t(0xFFFFFFFF) - m);
+            add(*p, f, m % 2 ? plat::WM_KEYUP : plat::WM_KEYDOWN, 1 + (f * 32 + m) % 254, int64_t(0xFFFFFFFF) - m);
     p->input.hasHash = true;
     p->input.hashFrame = kNetFrameLimit - kNetMaxInputFrames;
     p->input.hash = ~uint64_t(0);
@@ -520,9 +520,9 @@ double typicalPacketSize(uint32_t every) {
     const uint32_t keys[] = {plat::VK_UP, plat::VK_LEFT, plat::VK_CONTROL, plat::VK_RIGHT};
     for (uint32_t f = 0, k = 0; f + 15 < kFrames; f += 15, ++k) {
         const uint32_t vk = keys[k % 4];
-        const intptr_t scan = intptr_t(0x40 + vk % 0x40) << 16;
+        const int64_t scan = int64_t(0x40 + vk % 0x40) << 16;
         frames[f].messages[frames[f].count++] = {plat::WM_KEYDOWN, vk, 1 | scan};
-        frames[f + 7].messages[frames[f + 7].count++] = {plat::WM_KEYUP, vk, intptr_t(0xC0000001) | scan};
+        frames[f + 7].messages[frames[f + 7].count++] = {plat::WM_KEYUP, vk, int64_t(0xC0000001) | scan};
     }
     size_t total = 0, packets = 0;
     auto p = blank(PacketKind::Input);

@@ -23,10 +23,10 @@ NetFrameInput frame(std::initializer_list<Message> messages) {
     return f;
 }
 
-Message down(uintptr_t key, intptr_t lParam = 0) { return {plat::WM_KEYDOWN, key, lParam}; }
+Message down(uint64_t key, int64_t lParam = 0) { return {plat::WM_KEYDOWN, key, lParam}; }
 // A held key's repeat, as the keyboard makes it.
-Message repeat(uintptr_t key) { return {plat::WM_KEYDOWN, key, intptr_t(1) << 30 | 1}; }
-Message up(uintptr_t key) { return {plat::WM_KEYUP, key, 0}; }
+Message repeat(uint64_t key) { return {plat::WM_KEYDOWN, key, int64_t(1) << 30 | 1}; }
+Message up(uint64_t key) { return {plat::WM_KEYUP, key, 0}; }
 
 std::vector<Message> merged(const NetFrameInput& host, const NetFrameInput& guest) {
     FrameInput out;
@@ -130,7 +130,7 @@ TEST_F(OnlineInput, APadPluggedInOrOutTellsBothMachinesPads) {
     const Message guestPad{plat::WM_CREATE, 1, 0};
     const Message hostGone{plat::WM_CREATE, 0, 0};
     // Each keeps the other machine's pad as it is.
-    const uintptr_t keepHosts = 1u << kJoystickKeptShift, keepGuests = 2u << kJoystickKeptShift;
+    const uint64_t keepHosts = 1u << kJoystickKeptShift, keepGuests = 2u << kJoystickKeptShift;
     expectMessages(merged(frame({}), frame({guestPad})), {{plat::WM_CREATE, 3 | keepHosts, 0}}, "guest's pad in");
     expectMessages(merged(frame({hostGone}), frame({guestPad})),
                    {{plat::WM_CREATE, 0 | keepGuests, 0}, {plat::WM_CREATE, 2 | keepHosts, 0}},

@@ -40,7 +40,7 @@ Ink presentedInk(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 plat::Message keyDown(uint32_t key, bool repeat = false) {
-    return {plat::WM_KEYDOWN, key, repeat ? intptr_t(1) << 30 | 1 : 1};
+    return {plat::WM_KEYDOWN, key, repeat ? int64_t(1) << 30 | 1 : 1};
 }
 
 // The exit code the program's loop would end with, once QuitProgram has run.
@@ -174,7 +174,7 @@ TEST_F(OnlineWindowTest, ANoticeInPlayTakesOnlyAFreshKeyAfterHalfASecond) {
         plat::headless::advanceClock(100);
         onlineMessage(keyDown(plat::VK_UP, true));
         EXPECT_EQ(onlineStatus().phase, phase) << "a held key repeats, it is not pressed";
-        onlineMessage({plat::WM_KEYUP, plat::VK_UP, intptr_t(3) << 30 | 1});
+        onlineMessage({plat::WM_KEYUP, plat::VK_UP, int64_t(3) << 30 | 1});
         EXPECT_EQ(onlineStatus().phase, phase);
         onlineMessage(keyDown(plat::VK_SPACE));
         EXPECT_EQ(onlineStatus().phase, OnlinePhase::Off) << "back to the local game";

@@ -54,7 +54,7 @@ MachinePlan flyFire(bool hosting, uint32_t pauseAt) {
     pressKey(plan.script, plat::VK_CONTROL, 130, 360);
     // A held key repeats, as a desktop's keyboard makes it.
     for (uint32_t f = 160; f < 360; f += 2)
-        testing::scriptKey(plan.script, {f, {plat::WM_KEYDOWN, plat::VK_CONTROL, intptr_t(1) << 30 | 1}});
+        testing::scriptKey(plan.script, {f, {plat::WM_KEYDOWN, plat::VK_CONTROL, int64_t(1) << 30 | 1}});
     if (pauseAt) pressKey(plan.script, kPauseKey, pauseAt, pauseAt + 9);
     return plan;
 }
@@ -147,7 +147,7 @@ TEST_F(KeptGameTest, ALostConnectionKeepsTheNamesEnteredOnTheHost) {
     plat::headless::setVirtualNetwork(line);
     MachinePlan host = flyer(true, 0);
     uint32_t at = 300;
-    for (uintptr_t ch : {uintptr_t('A'), uintptr_t('C'), uintptr_t('E'), uintptr_t(13)})
+    for (uint64_t ch : {uint64_t('A'), uint64_t('C'), uint64_t('E'), uint64_t(13)})
         testing::scriptKey(host.script, {at++, {plat::WM_CHAR, ch, 1}});
     TwoMachines pair(host, flyer(false, 0));
     ASSERT_TRUE(pair.start());

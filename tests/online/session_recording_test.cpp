@@ -21,8 +21,8 @@ TEST(SessionRecording, PacksEachFrameAsWorkedOutAndGivesItBack) {
     recordFrame(r, frameOf({{plat::WM_KEYDOWN, plat::VK_LEFT, 1}}));
     EXPECT_EQ(r.frames, (std::vector<uint8_t>{0x00, 0x01, 0x80, 0x02, 0x25, 0x02}));
     // The widest values there are, and a negative lParam.
-    const std::vector<plat::Message> wide = {{0xFFFFFFFFu, UINTPTR_MAX, INTPTR_MIN}, {plat::WM_CHAR, 13, -1},
-                                             {plat::WM_KEYUP, 0, INTPTR_MAX}};
+    const std::vector<plat::Message> wide = {{0xFFFFFFFFu, UINT64_MAX, INT64_MIN}, {plat::WM_CHAR, 13, -1},
+                                             {plat::WM_KEYUP, 0, INT64_MAX}};
     recordFrame(r, frameOf(wide));
     EXPECT_EQ(r.frameCount, 3u);
     const std::vector<FrameInput> back = recordedFrames(r);

@@ -37,7 +37,7 @@ struct ScriptedKey {
 };
 
 inline plat::Message keyDown(uint32_t key) { return {plat::WM_KEYDOWN, key, 1}; }
-inline plat::Message keyUp(uint32_t key) { return {plat::WM_KEYUP, key, intptr_t(3) << 30 | 1}; }
+inline plat::Message keyUp(uint32_t key) { return {plat::WM_KEYUP, key, int64_t(3) << 30 | 1}; }
 // Adds a message in frame order, after those of its frame.
 inline void scriptKey(std::vector<ScriptedKey>& script, const ScriptedKey& key) {
     const auto at = std::upper_bound(script.begin(), script.end(), key.frame,

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using plat::Message;
 
 constexpr Message kF1Down{plat::WM_KEYDOWN, plat::VK_F1, 0x3B0001};
-constexpr Message kF1Up{plat::WM_KEYUP, plat::VK_F1, intptr_t(0xC03B0001)};
+constexpr Message kF1Up{plat::WM_KEYUP, plat::VK_F1, int64_t(0xC03B0001)};
 constexpr Message kEscape{plat::WM_KEYDOWN, plat::VK_ESCAPE, 0x10001};
 constexpr Message kLeft{plat::WM_KEYDOWN, plat::VK_LEFT, 0x4B0001};
 
@@ -253,7 +253,7 @@ namespace {
 void flood(uint32_t frame) {
     beforeFrame(frame);
     if (frame == 0 || frame >= 8300) return;
-    for (int i = 0; i < 32; ++i) plat::headless::scriptMessage(frame, {plat::WM_KEYDOWN, plat::VK_LEFT, intptr_t(1) << 30 | 1});
+    for (int i = 0; i < 32; ++i) plat::headless::scriptMessage(frame, {plat::WM_KEYDOWN, plat::VK_LEFT, int64_t(1) << 30 | 1});
 }
 
 TEST_F(GameRecorderTest, AGameOfEndlessInputIsRecordedUpToItsBound) {

@@ -52,7 +52,7 @@ Replay sample() {
     r.frameCount = 3;
     r.start = {1, 2, 3};
     r.messages = {{0, {plat::WM_KEYDOWN, plat::VK_LEFT, 1}},
-                  {2, {plat::WM_KEYUP, plat::VK_LEFT, intptr_t(0xC0000001)}},
+                  {2, {plat::WM_KEYUP, plat::VK_LEFT, int64_t(0xC0000001)}},
                   {2, {plat::WM_KEYDOWN, plat::VK_LEFT, 1}},
                   {3, {plat::WM_DESTROY, 0, 0}}};
     return r;

@@ -28,7 +28,7 @@ using testing::whiteLine;
 
 void keyDown(uint32_t key) { WindowProc(plat::WM_KEYDOWN, key, 0); }
 void type(const std::string& text) {
-    for (char c : text) WindowProc(plat::WM_CHAR, uintptr_t(uint8_t(c)), 0);
+    for (char c : text) WindowProc(plat::WM_CHAR, uint64_t(uint8_t(c)), 0);
 }
 
 class GameOverPageTest : public testing::PageTest {
