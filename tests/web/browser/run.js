@@ -161,6 +161,50 @@ const cases = {
     });
   },
 
+  // The picture is scaled by the largest whole factor the room beside the
+  // list (300 pixels and 2 x 16 of padding) holds, shrunk where none does;
+  // Alt+Enter and the button give it the whole screen and back.
+  async scaling() {
+    await withBrowser(async function (browser, page, url) {
+      const size = function () {
+        return page.$eval('#screen', function (c) { return [c.style.width, c.style.height]; });
+      };
+      await page.setViewport({ width: 1700, height: 1000 });
+      await open(page, url);
+      await web.untilFrame(page, 3, 10000);
+      // 1368 x 1000 of room: twice 640 x 480.
+      assert.deepStrictEqual(await size(), ['1280px', '960px']);
+      await page.setViewport({ width: 1300, height: 1000 });
+      await web.until(page, 'the resize', function () { return document.getElementById('screen').style.width === '640px'; },
+        null, 5000);
+      assert.deepStrictEqual(await size(), ['640px', '480px']);
+      // 468 x 600: no whole factor fits, 468 / 640 of the picture does.
+      await page.setViewport({ width: 800, height: 600 });
+      await web.until(page, 'the resize', function () { return document.getElementById('screen').style.width === '468px'; },
+        null, 5000);
+      assert.deepStrictEqual(await size(), ['468px', '351px']);
+      await page.setViewport({ width: 1300, height: 1000 });
+      const altEnter = async function () {
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Alt');
+      };
+      await altEnter();
+      await web.until(page, 'full screen', function () { return document.fullscreenElement; }, null, 5000);
+      assert.strictEqual(await page.evaluate(function () { return document.fullscreenElement.id; }), 'stage');
+      // The whole screen's largest whole factor, once the page has its new size.
+      await web.until(page, 'the full-screen factor', function () {
+        const f = Math.floor(Math.min(window.innerWidth / 640, window.innerHeight / 480));
+        return f >= 1 && document.getElementById('screen').style.width === 640 * f + 'px' &&
+          document.getElementById('screen').style.height === 480 * f + 'px';
+      }, null, 5000);
+      await altEnter();
+      await web.until(page, 'the window again', function () { return !document.fullscreenElement; }, null, 5000);
+      await page.click('#fullscreen');
+      await web.until(page, 'full screen by the button', function () { return document.fullscreenElement; }, null, 5000);
+    });
+  },
+
   // A scripted game on the test clock: title, play and the game-over page
   // show vrillox-headless's pictures at the same frames.
   async scripted() {
