@@ -1,7 +1,8 @@
 // The page's figures in headless chromium, served from 127.0.0.1: the periods
 // between the pictures it shows on the title and in play (keys held as a
 // player holds them), the bytes a browser downloads (gzip), and how long after
-// the navigation began the first picture was shown.
+// the navigation began the first picture was shown; and in play, the share
+// of the time the page's main thread was busy.
 //   node figures.js --page DIR [--seconds N]
 // Prints one JSON object.
 'use strict';
@@ -50,7 +51,10 @@ async function periods(page, seconds) {
     await web.until(page, 'play', function () { return window.vrillox.state().GameScreen === 1; }, null, 30000);
     await page.keyboard.down('ArrowUp');
     await page.keyboard.down('ArrowRight');
+    // The page's main thread: the share of the time its tasks took.
+    const busyFrom = (await page.metrics()).TaskDuration, wallFrom = Date.now();
     const play = summary(await periods(page, Number(options.seconds)));
+    play.mainThreadShare = ((await page.metrics()).TaskDuration - busyFrom) / ((Date.now() - wallFrom) / 1000);
     await page.keyboard.up('ArrowRight');
     await page.keyboard.up('ArrowUp');
     console.log(JSON.stringify({ firstPictureMs: firstPicture, downloadGzipBytes: bytes, title: title, play: play }));
