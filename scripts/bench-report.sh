@@ -103,6 +103,7 @@ if sys.argv[4]:
         row("play frame period, page / desktop (medians)", f"{play['median']:.2f} / {desktop:.2f} ms",
             "within 0.5 ms", abs(play["median"] - desktop) <= 0.5)
     row("play frame period in the page, 95th percentile", f"{play['p95']:.2f} ms", "< 17 ms", play["p95"] < 17)
+    rows.append(("page's main thread busy in play", f"{play['mainThreadShare']*100:.1f} %", "(no goal)", ""))
     row("page's first picture after its navigation began", f"{page['firstPictureMs']:.0f} ms", "< 500 ms",
         page["firstPictureMs"] < 500)
 width = max(len(r[0]) for r in rows)
