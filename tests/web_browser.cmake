@@ -13,7 +13,7 @@ add_test(NAME web.browser.install
 set_tests_properties(web.browser.install PROPERTIES FIXTURES_SETUP web_browser TIMEOUT 300 LABELS web
   ENVIRONMENT PUPPETEER_SKIP_DOWNLOAD=1)
 
-foreach(case title scaling scripted play pad box downloads sound hiscore recorded desktop_recording bad_recording)
+foreach(case title scaling scripted play pad box downloads sound hiscore typed_name recorded desktop_recording bad_recording)
   add_test(NAME web.browser.${case}
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${browserModules}/node_modules
       node ${browserDir}/run.js ${case} --page ${CMAKE_SOURCE_DIR}/build-web/game/page

@@ -487,6 +487,32 @@ const cases = {
     });
   },
 
+  // The name typed with real keys on the game-over page, a slip taken back
+  // with Backspace, reaches the table as the typed characters.
+  async typed_name() {
+    scriptBefore('screens_full_game.script', 4200);
+    const start = Array.from(fs.readFileSync(path.join(options.data, 'screens_full_game_start.vrx')));
+    await withBrowser(async function (browser, page, url) {
+      await open(page, url);
+      await page.evaluate(function (bytes) {
+        FS.writeFile('/data/Hiscore.vrx', new Uint8Array(bytes));
+        return new Promise(function (done) { FS.syncfs(false, done); });
+      }, start);
+      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      await web.untilFrame(page, 4200, 60000);
+      assert.strictEqual((await state(page)).GameScreen, 8);
+      const flushes = await page.evaluate(function () { return window.vrillox.flushes; });
+      await page.keyboard.type('Tesx', { delay: 20 });
+      await page.keyboard.press('Backspace');
+      await page.keyboard.type('ter', { delay: 20 });
+      await page.keyboard.press('Enter');
+      await web.until(page, 'the save', function (n) { return window.vrillox.flushes > n && window.vrillox.flushed(); },
+        flushes, 10000);
+      const saved = await readPageFile(page, '/data/Hiscore.vrx');
+      assert.deepStrictEqual(saved.slice(0, 7), [84, 101, 115, 116, 101, 114, 0]);
+    });
+  },
+
   // The game the page recorded plays in vrillox-headless to the same pictures.
   async recorded() {
     const frames = [1000, 3000, 4215];
