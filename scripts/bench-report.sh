@@ -35,7 +35,7 @@ if [[ -d "$web/page" && -d "$modules" ]]; then
   trap 'rm -f "$json" "$web_json" "$page_json"' EXIT
   NODE_PATH="$modules" node "$root/tests/web/browser/figures.js" --page "$web/page" >"$page_json"
   desktop_play="$("$root/scripts/measure-cost.sh" --seconds 10 |
-    awk '/^play/ { play = 1 } play && /frame periods/ { print $6; exit }')"
+    awk '/^play/ { play = 1 } play && /frame periods/ { print $6 " " $8; exit }')"
 fi
 python3 - "$json" "$web_json" "$page_bytes" "$page_json" "$desktop_play" <<'PY'
 import json, sys
@@ -99,8 +99,10 @@ if sys.argv[4]:
     page = json.load(open(sys.argv[4]))
     play = page["play"]
     if sys.argv[5]:
-        desktop = float(sys.argv[5])
-        row("play frame period, page / desktop (medians)", f"{play['median']:.2f} / {desktop:.2f} ms",
+        # Both sit at 15 and 16 ms, so a median may fall on either: the means say more.
+        desktop, desktopMean = (float(v) for v in sys.argv[5].split())
+        row("play frame period, page / desktop (medians; means)",
+            f"{play['median']:.2f} / {desktop:.2f}; {play['mean']:.2f} / {desktopMean:.2f} ms",
             "within 0.5 ms", abs(play["median"] - desktop) <= 0.5)
     row("play frame period in the page, 95th percentile", f"{play['p95']:.2f} ms", "< 17 ms", play["p95"] < 17)
     rows.append(("page's main thread busy in play", f"{play['mainThreadShare']*100:.1f} %", "(no goal)", ""))

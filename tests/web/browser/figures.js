@@ -19,7 +19,8 @@ function sleep(ms) { return new Promise(function (r) { setTimeout(r, ms); }); }
 function summary(periods) {
   const a = periods.slice().sort(function (x, y) { return x - y; });
   const at = function (q) { return a[Math.min(a.length - 1, Math.floor(q * a.length))]; };
-  return { frames: a.length, median: at(0.5), p95: at(0.95), max: a[a.length - 1] };
+  const mean = a.reduce(function (t, x) { return t + x; }, 0) / a.length;
+  return { frames: a.length, median: at(0.5), mean: mean, p5: at(0.05), p95: at(0.95), max: a[a.length - 1] };
 }
 
 // The periods between the pictures shown over the next `seconds`.
