@@ -142,6 +142,20 @@ function flushed(page) {
   }, null, 20000);
 }
 
+// The full game's script on the test clock, from a table in the page's
+// storage whose every fighter has 0 points, so that the game takes place 0.
+// Answers that table's bytes.
+async function fullGameFromNothing(page, url) {
+  const start = Array.from(fs.readFileSync(path.join(options.data, 'screens_full_game_start.vrx')));
+  await open(page, url);
+  await page.evaluate(function (bytes) {
+    FS.writeFile('/data/Hiscore.vrx', new Uint8Array(bytes));
+    return new Promise(function (done) { FS.syncfs(false, done); });
+  }, start);
+  await open(page, url + '?test=7&script=/t/screens_full_game.script');
+  return start;
+}
+
 const cases = {
   // The title, live and on the test clock: the test clock's pictures are
   // vrillox-headless's of the same seed.
@@ -443,15 +457,8 @@ const cases = {
   // vrillox-headless does with that file.
   async hiscore() {
     scriptBefore('screens_full_game.script', 4230);
-    const start = Array.from(fs.readFileSync(path.join(options.data, 'screens_full_game_start.vrx')));
     await withBrowser(async function (browser, page, url) {
-      // The table every fighter of which has 0 points, so that the game takes place 0.
-      await open(page, url);
-      await page.evaluate(function (bytes) {
-        FS.writeFile('/data/Hiscore.vrx', new Uint8Array(bytes));
-        return new Promise(function (done) { FS.syncfs(false, done); });
-      }, start);
-      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      const start = await fullGameFromNothing(page, url);
       await web.untilFrame(page, 4228, 60000);
       const s = await state(page);
       await flushed(page);
@@ -491,14 +498,8 @@ const cases = {
   // with Backspace, reaches the table as the typed characters.
   async typed_name() {
     scriptBefore('screens_full_game.script', 4200);
-    const start = Array.from(fs.readFileSync(path.join(options.data, 'screens_full_game_start.vrx')));
     await withBrowser(async function (browser, page, url) {
-      await open(page, url);
-      await page.evaluate(function (bytes) {
-        FS.writeFile('/data/Hiscore.vrx', new Uint8Array(bytes));
-        return new Promise(function (done) { FS.syncfs(false, done); });
-      }, start);
-      await open(page, url + '?test=7&script=/t/screens_full_game.script');
+      await fullGameFromNothing(page, url);
       await web.untilFrame(page, 4200, 60000);
       assert.strictEqual((await state(page)).GameScreen, 8);
       const flushes = await page.evaluate(function () { return window.vrillox.flushes; });
