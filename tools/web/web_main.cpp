@@ -60,13 +60,6 @@ void presented(uint32_t frame) {
     vxWebHash(frame, hex);
 }
 
-// Once no box is left open, the page takes over.
-void finish() {
-    if (plat::web::boxOpen()) return;
-    emscripten_cancel_main_loop();
-    vxWebEnded(page.exitCode, page.watching);
-}
-
 // The next turn hands over to the page.
 void endWith(int exitCode) {
     page.exitCode = exitCode;
@@ -97,8 +90,14 @@ void runTurns() {
 
 void turn() {
     const double begun = emscripten_get_now();
+    // Once no box is left open, the page takes over.
+    if (page.ending && plat::web::boxOpen()) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kBoxPollMs);
+        return;
+    }
     if (page.ending) {
-        finish();
+        emscripten_cancel_main_loop();
+        vxWebEnded(page.exitCode, page.watching);
         return;
     }
     runTurns();
