@@ -139,7 +139,8 @@ foreach(folder IN LISTS VRILLOX_TEST_FOLDERS)
 endforeach()
 list(FILTER VRILLOX_TEST_SOURCES EXCLUDE REGEX
   "/(net_enet|netem_main|online_session|online_hostile|frame_convert|game_state)_test\\.cpp$")
-add_executable(vrillox-tests-web ${VRILLOX_TEST_SOURCES} tools/headless/invariants.cpp tools/headless/sync_test.cpp)
+add_executable(vrillox-tests-web ${VRILLOX_TEST_SOURCES} tools/headless/invariants.cpp tools/headless/sync_test.cpp
+  platform/web/web_keys.cpp)
 target_compile_options(vrillox-tests-web PRIVATE -fexceptions)
 target_compile_definitions(vrillox-tests-web PRIVATE VRILLOX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
   VRILLOX_VERSION="${PROJECT_VERSION}")

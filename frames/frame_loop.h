@@ -39,6 +39,14 @@ constexpr uint32_t kPlayFramePeriodMs = 16;
 constexpr uint32_t kPageFramePeriodMs = 31;
 // The period of the screen the game is on.
 uint32_t framePeriodMs();
+// What one turn of a main loop did, for a backend that runs the loop a turn
+// at a time.
+enum class ProgramTurn {
+    Message,  // one message was taken
+    Frame,    // a frame ran (online: the session had its turn)
+    Idle,     // the program is quitting or ending, and nothing was taken
+    Ended,    // WM_QUIT came: the loop is over
+};
 // The pacing values, the quit flag and the frame outputs back to their start.
 void resetFrameLoopState();
 

@@ -63,10 +63,11 @@ bool loadReplay(const char* path, Replay& out, std::string& problem) {
     return true;
 }
 
-int playReplay(const Replay& replay) {
+bool startPlayback(const Replay& replay, Playback& playback) {
+    playback = Playback{&replay};
     if (!InitDisplay(WindowProc)) {
         plat::destroyWindow();
-        return 1;
+        return false;
     }
     InitSound();
     SelectDrawTarget(1);
@@ -79,52 +80,61 @@ int playReplay(const Replay& replay) {
         wrong = "The recording does not start from a game this program plays: " + wrong + ".";
         plat::messageBox(wrong.c_str(), kReplayCaption);
         plat::destroyWindow();
-        return 1;
+        return false;
     }
     frameOutputs.mode = OutputMode::Held;
-    bool fast = false;
-    uint32_t hidden = 0;
-    uint32_t frame = 0;
-    size_t next = 0;
-    FrameInput input;
-    int exitCode = 0;
-    for (;;) {
-        if (plat::peekMessage()) {
-            // The viewer's keys steer the playback and never reach the game.
-            plat::Message m;
-            if (!plat::getMessage(m)) {
-                exitCode = int(m.wParam);
-                break;
-            }
-            const bool key = m.message == plat::WM_KEYDOWN || m.message == plat::WM_KEYUP;
-            if (key && m.wParam == plat::VK_TAB) fast = m.message == plat::WM_KEYDOWN;
-            if (m.message == plat::WM_KILLFOCUS) fast = false;
-            if ((m.message == plat::WM_KEYDOWN && m.wParam == plat::VK_ESCAPE) || m.message == plat::WM_DESTROY)
-                plat::postQuitMessage(0);
-            continue;
+    return true;
+}
+
+ProgramTurn playbackTurn(Playback& p) {
+    const Replay& replay = *p.replay;
+    if (plat::peekMessage()) {
+        // The viewer's keys steer the playback and never reach the game.
+        plat::Message m;
+        if (!plat::getMessage(m)) {
+            p.exitCode = int(m.wParam);
+            return ProgramTurn::Ended;
         }
-        if (programQuitting()) continue;
-        if (frame == replay.frameCount) {
+        const bool key = m.message == plat::WM_KEYDOWN || m.message == plat::WM_KEYUP;
+        if (key && m.wParam == plat::VK_TAB) p.fast = m.message == plat::WM_KEYDOWN;
+        if (m.message == plat::WM_KILLFOCUS) p.fast = false;
+        if ((m.message == plat::WM_KEYDOWN && m.wParam == plat::VK_ESCAPE) || m.message == plat::WM_DESTROY)
             plat::postQuitMessage(0);
-            continue;
-        }
-        input.messages.clear();
-        for (; next < replay.messages.size() && replay.messages[next].frame == frame; ++next)
-            input.messages.push_back(replay.messages[next].message);
-        if (fast && hidden < kFastHidden) {
-            simulateFrame(input, nullptr, true);
-            carryOutRecordedFrame();
-            ++hidden;
-        } else {
-            dispatchFrameInput(input);
-            RunFrame(0, carryOutRecordedFrame);
-            hidden = 0;
-        }
-        ++frame;
+        return ProgramTurn::Message;
     }
+    if (programQuitting()) return ProgramTurn::Idle;
+    if (p.frame == replay.frameCount) {
+        plat::postQuitMessage(0);
+        return ProgramTurn::Idle;
+    }
+    p.input.messages.clear();
+    for (; p.next < replay.messages.size() && replay.messages[p.next].frame == p.frame; ++p.next)
+        p.input.messages.push_back(replay.messages[p.next].message);
+    if (p.fast && p.hidden < kFastHidden) {
+        simulateFrame(p.input, nullptr, true);
+        carryOutRecordedFrame();
+        ++p.hidden;
+    } else {
+        dispatchFrameInput(p.input);
+        RunFrame(0, carryOutRecordedFrame);
+        p.hidden = 0;
+    }
+    ++p.frame;
+    return ProgramTurn::Frame;
+}
+
+void endPlayback() {
     frameOutputs.mode = OutputMode::Live;
     plat::destroyWindow();
-    return exitCode;
+}
+
+int playReplay(const Replay& replay) {
+    Playback playback;
+    if (!startPlayback(replay, playback)) return 1;
+    while (playbackTurn(playback) != ProgramTurn::Ended) {
+    }
+    endPlayback();
+    return playback.exitCode;
 }
 
 }  // namespace vx

@@ -26,7 +26,18 @@ if [[ -d "$web/page" ]]; then
     page_bytes=$((page_bytes + $(gzip -9c "$file" | wc -c)))
   done < <(find "$web/page" -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.data' \) -print0)
 fi
-python3 - "$json" "$web_json" "$page_bytes" <<'PY'
+# The page in headless chromium (tests/web/browser/figures.js, once the web
+# tests have installed puppeteer-core) beside the real game under Xvfb.
+page_json="" desktop_play=""
+modules="$root/build/tests/web/browser/npm/node_modules"
+if [[ -d "$web/page" && -d "$modules" ]]; then
+  page_json="$(mktemp)"
+  trap 'rm -f "$json" "$web_json" "$page_json"' EXIT
+  NODE_PATH="$modules" node "$root/tests/web/browser/figures.js" --page "$web/page" >"$page_json"
+  desktop_play="$("$root/scripts/measure-cost.sh" --seconds 10 |
+    awk '/^play/ { play = 1 } play && /frame periods/ { print $6 " " $8; exit }')"
+fi
+python3 - "$json" "$web_json" "$page_bytes" "$page_json" "$desktop_play" <<'PY'
 import json, sys
 def medians(path):
     runs = {}
@@ -84,6 +95,19 @@ for name, what, most, aim in (("BM_WorstGameFrame", "worst game frame, wasm (nod
 if sys.argv[3]:
     total = int(sys.argv[3])
     row("page download, gzip -9 of html, js, wasm, data", f"{total/1e6:.2f} MB", "<= 1.5 MB", total <= 1.5e6)
+if sys.argv[4]:
+    page = json.load(open(sys.argv[4]))
+    play = page["play"]
+    if sys.argv[5]:
+        # Both sit at 15 and 16 ms, so a median may fall on either: the means say more.
+        desktop, desktopMean = (float(v) for v in sys.argv[5].split())
+        row("play frame period, page / desktop (medians; means)",
+            f"{play['median']:.2f} / {desktop:.2f}; {play['mean']:.2f} / {desktopMean:.2f} ms",
+            "within 0.5 ms", abs(play["median"] - desktop) <= 0.5)
+    row("play frame period in the page, 95th percentile", f"{play['p95']:.2f} ms", "< 17 ms", play["p95"] < 17)
+    rows.append(("page's main thread busy in play", f"{play['mainThreadShare']*100:.1f} %", "(no goal)", ""))
+    row("page's first picture after its navigation began", f"{page['firstPictureMs']:.0f} ms", "< 500 ms",
+        page["firstPictureMs"] < 500)
 width = max(len(r[0]) for r in rows)
 vwidth = max(len(r[1]) for r in rows)
 for what, value, goal, verdict in rows:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/overlay.h"
 #include "platform/platform.h"
 
 namespace plat::sdl {
@@ -33,20 +34,6 @@ void saveScreenshot();
 // The open descriptor, or -1 with errno when a name could not be made; name
 // is the one made or tried last.
 int createScreenshotFile(int directory, std::string& name);
-
-// What the platform draws over the converted picture, never into the game's
-// surfaces: the caption of a screenshot, shown for a moment, and the open
-// message box. pixels show the width x height picture, each of its pixels a
-// factor x factor block.
-void showCaption(const std::string& text, bool failed);
-void openBox(const char* caption, const char* text);
-void closeBox();
-// The OK button of the open box, in picture pixels.
-SDL_Rect boxButton();
-// Whether there are link lines, which F11 shows or hides.
-bool hasLinkLines();
-void toggleLinkLines();
-void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor);
 
 // Joystick events and hot-plug, turned into MM_JOY* messages.
 void handleJoystickEvent(const SDL_Event& event);

@@ -271,7 +271,7 @@ Result showInWindow(const uint32_t table[256]) {
             static_cast<uint8_t*>(out->pixels) + size_t(picture.y) * size_t(out->pitch) + size_t(picture.x) * 4;
         convertIndexedFrameScaled(display.primary->pixels.get(), display.primary->width, table, pixels, out->pitch,
                                   display.width, display.height, factor);
-        sdl::drawOverlay(pixels, out->pitch, display.width, display.height, factor);
+        drawOverlay(pixels, out->pitch, display.width, display.height, factor, timeMs());
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
         // A window smaller than the picture: SDL shrinks a converted copy.
@@ -279,7 +279,7 @@ Result showInWindow(const uint32_t table[256]) {
         if (!full) return Result::Failed;
         convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, full->pixels, full->pitch,
                             display.width, display.height);
-        sdl::drawOverlay(full->pixels, full->pitch, display.width, display.height, 1);
+        drawOverlay(full->pixels, full->pitch, display.width, display.height, 1, timeMs());
         SDL_BlitScaled(full, nullptr, out, &picture);
         SDL_FreeSurface(full);
     }
@@ -298,7 +298,7 @@ Result sdl::present() {
     if (SDL_LockTexture(display.texture, nullptr, &pixels, &pitch) != 0) return Result::Failed;
     convertIndexedFrame(display.primary->pixels.get(), display.primary->width, table, pixels, pitch, display.width,
                         display.height);
-    sdl::drawOverlay(pixels, pitch, display.width, display.height, 1);
+    drawOverlay(pixels, pitch, display.width, display.height, 1, timeMs());
     SDL_UnlockTexture(display.texture);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(display.renderer, &outW, &outH);

@@ -2,28 +2,16 @@
 // procedure takes, keys with Windows virtual-key codes; and the message box,
 // which runs a loop of its own over the game's window.
 #include <cstdio>
-#include <cstring>
-#include <deque>
 
+#include "platform/common/message_queue.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace plat {
 
 namespace {
 
-struct Queued {
-    Message message;
-    char text[8];  // the characters this key press typed
-};
-
-struct Queue {
-    std::deque<Queued> entries;
-    char takenText[8] = {};  // of the key-down getMessage returned last
-    bool quitPosted = false;
-    int exitCode = 0;
-    bool destroySent = false;
-};
-Queue queue;
+MessageQueue queue;
+bool destroySent = false;
 
 uint32_t keypadKey(SDL_Scancode code) {
     // Keypad digits by position, whatever Num Lock says.
@@ -100,8 +88,8 @@ void handleKey(const SDL_KeyboardEvent& event) {
         return;
     }
     // F11 is the program's only while there are link lines to show.
-    if (sym == SDLK_F11 && sdl::hasLinkLines()) {
-        if (down && !event.repeat) sdl::toggleLinkLines();
+    if (sym == SDLK_F11 && hasLinkLines()) {
+        if (down && !event.repeat) toggleLinkLines();
         return;
     }
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT)) {
@@ -120,29 +108,11 @@ void handleKey(const SDL_KeyboardEvent& event) {
     sdl::queueMessage(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
 }
 
-// Typed text belongs to the key press that typed it; translateMessage turns
-// it into WM_CHAR. Text without such a press comes as WM_CHAR at once.
-void handleText(const char* text) {
-    char ascii[8] = {};
-    size_t n = 0;
-    for (const char* c = text; *c && n + 1 < sizeof ascii; ++c)
-        if (*c >= 32 && *c <= 126) ascii[n++] = *c;
-    if (!n) return;
-    if (!queue.entries.empty()) {
-        Queued& last = queue.entries.back();
-        if (last.message.message == WM_KEYDOWN && !last.text[0]) {
-            std::memcpy(last.text, ascii, sizeof ascii);
-            return;
-        }
-    }
-    for (size_t i = 0; i < n; ++i) sdl::queueMessage(WM_CHAR, uint8_t(ascii[i]), 1);
-}
-
 void handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
-        queue.destroySent = true;
+        if (!destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        destroySent = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST: sdl::queueMessage(WM_KILLFOCUS, 0, 0); break;
     default: break;
@@ -153,11 +123,11 @@ void handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: handleKey(event.key); break;
-    case SDL_TEXTINPUT: handleText(event.text.text); break;
+    case SDL_TEXTINPUT: queue.pushText(event.text.text); break;
     case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
     case SDL_QUIT:
-        if (!queue.destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
-        queue.destroySent = true;
+        if (!destroySent) sdl::queueMessage(WM_DESTROY, 0, 0);
+        destroySent = true;
         break;
     case SDL_RENDER_TARGETS_RESET: sdl::renderReset(false); break;
     case SDL_RENDER_DEVICE_RESET: sdl::renderReset(true); break;
@@ -179,7 +149,8 @@ bool closesBox(const SDL_Event& event) {
     case SDL_TEXTEDITING: return false;
     case SDL_MOUSEBUTTONDOWN: {
         SDL_Point at{};
-        const SDL_Rect button = sdl::boxButton();
+        const OverlayRect b = boxButton();
+        const SDL_Rect button{b.x, b.y, b.w, b.h};
         return event.button.button == SDL_BUTTON_LEFT && sdl::pictureAt(event.button.x, event.button.y, &at.x, &at.y) &&
                SDL_PointInRect(&at, &button);
     }
@@ -209,7 +180,7 @@ void messageBox(const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     // Where nobody would see a box, stderr is all there is.
     if (!sdl::windowSeen()) return;
-    sdl::openBox(caption, text);
+    openBox(caption, text);
     if (sdl::present() == Result::Ok) {
         SDL_RaiseWindow(sdl::window());
         runBox();
@@ -217,49 +188,25 @@ void messageBox(const char* text, const char* caption) {
     // Only without a picture to draw on: SDL's own box, whose OK both Return
     // and Escape press, though without a window manager it may not get the keys.
     else SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, sdl::window());
-    sdl::closeBox();
+    closeBox();
 }
+
+void setLinkText(const char* text) { setOverlayLinkText(text); }
 
 namespace sdl {
 
-void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
-    queue.entries.push_back({{message, wParam, lParam}, {}});
-}
+void queueMessage(uint32_t message, uint64_t wParam, int64_t lParam) { queue.push(message, wParam, lParam); }
 
 }  // namespace sdl
 
 bool peekMessage() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    return queue.quitPosted || !queue.entries.empty();
+    return queue.pending();
 }
 
-bool getMessage(Message& out) {
-    if (queue.quitPosted || queue.entries.empty()) {
-        out = {WM_QUIT, uint64_t(queue.exitCode), 0};
-        return false;
-    }
-    out = queue.entries.front().message;
-    std::memcpy(queue.takenText, queue.entries.front().text, sizeof queue.takenText);
-    queue.entries.pop_front();
-    return true;
-}
-
-void translateMessage(const Message& message) {
-    if (message.message != WM_KEYDOWN) return;
-    char chars[8] = {};
-    std::memcpy(chars, queue.takenText, sizeof chars);
-    if (!chars[0] && message.wParam == VK_RETURN) chars[0] = 13;
-    if (!chars[0] && message.wParam == VK_BACK) chars[0] = 8;
-    // The characters come next, before anything queued after the key.
-    for (int i = int(std::strlen(chars)) - 1; i >= 0; --i)
-        queue.entries.push_front({{WM_CHAR, uint8_t(chars[i]), message.lParam & 0xFFFFFF}, {}});
-    queue.takenText[0] = 0;
-}
-
-void postQuitMessage(int exitCode) {
-    queue.quitPosted = true;
-    queue.exitCode = exitCode;
-}
+bool getMessage(Message& out) { return queue.take(out); }
+void translateMessage(const Message& message) { queue.translate(message); }
+void postQuitMessage(int exitCode) { queue.postQuit(exitCode); }
 
 }  // namespace plat

@@ -21,7 +21,7 @@ namespace {
 void reportFailure(const std::string& name, int error) {
     const char* reason = error ? std::strerror(error) : "the file could not be written";
     std::fprintf(stderr, "vrillox: cannot save the picture as %s: %s\n", name.c_str(), reason);
-    showCaption(std::string("Picture not saved: ") + reason, true);
+    showCaption(std::string("Picture not saved: ") + reason, true, timeMs());
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void saveScreenshot() {
         reportFailure(name, error);
         return;
     }
-    showCaption("Saved " + name, false);
+    showCaption("Saved " + name, false, timeMs());
 }
 
 }  // namespace plat::sdl

@@ -41,6 +41,12 @@ bool noDevice() {
 
 }  // namespace
 
+}  // namespace plat
+
+#include "platform/common/voice_calls.h"
+
+namespace plat {
+
 bool openSound() {
     if (device) return true;
     // Desktop volume mixers list the stream under this name.
@@ -82,54 +88,6 @@ SoundBuffer duplicateSoundBuffer(SoundBuffer original) {
     if (!device) return kNoSoundBuffer;
     Locked lock;
     return duplicateVoice(voices, original);
-}
-
-void releaseSoundBuffer(SoundBuffer buffer) {
-    withVoice(buffer, [](Voice& v) {
-        v = Voice{};
-        return true;
-    });
-}
-
-bool writeSoundBuffer(SoundBuffer buffer, const uint8_t* data, uint32_t size) {
-    return withVoice(buffer, [&](Voice& v) { return writeVoice(v, data, size); });
-}
-
-bool playSoundBuffer(SoundBuffer buffer, bool loop) {
-    return withVoice(buffer, [&](Voice& v) { return playVoice(v, loop); });
-}
-
-bool stopSoundBuffer(SoundBuffer buffer) {
-    return withVoice(buffer, [](Voice& v) {
-        stopVoice(v);
-        return true;
-    });
-}
-
-bool setSoundPosition(SoundBuffer buffer, uint32_t position) {
-    return withVoice(buffer, [&](Voice& v) { return setVoicePosition(v, position); });
-}
-
-bool setSoundFrequency(SoundBuffer buffer, uint32_t frequency) {
-    return withVoice(buffer, [&](Voice& v) { return setVoiceFrequency(v, frequency); });
-}
-
-bool setSoundVolume(SoundBuffer buffer, int32_t volume) {
-    return withVoice(buffer, [&](Voice& v) { return setVoiceVolume(v, volume); });
-}
-
-bool soundStatus(SoundBuffer buffer, uint32_t* status) {
-    return withVoice(buffer, [&](Voice& v) {
-        *status = voiceStatus(v);
-        return true;
-    });
-}
-
-bool restoreSoundBuffer(SoundBuffer buffer) {
-    return withVoice(buffer, [](Voice& v) {
-        restoreVoice(v);
-        return true;
-    });
 }
 
 }  // namespace plat

@@ -59,11 +59,11 @@ uint32_t at(const std::vector<uint32_t>& pixels, int width, int x, int y) {
 }
 
 TEST_F(SdlOverlay, TheCaptionStandsBottomLeftAtEveryScale) {
-    plat::sdl::showCaption("Saved vrillox-0001.png", false);
+    plat::showCaption("Saved vrillox-0001.png", false, plat::timeMs());
     for (int factor : {1, 2, 3}) {
         const int w = 640 * factor, h = 480 * factor;
         std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
-        plat::sdl::drawOverlay(pixels.data(), w * 4, 640, 480, factor);
+        plat::drawOverlay(pixels.data(), w * 4, 640, 480, factor, plat::timeMs());
         // The panel spans rows 448..471 of the picture from column 8: its
         // edge, then its inside, each picture pixel a factor x factor block.
         const int top = 448 * factor, left = 8 * factor;
@@ -89,7 +89,7 @@ TEST_F(SdlOverlay, TheCaptionStandsBottomLeftAtEveryScale) {
 }
 
 TEST_F(SdlOverlay, TheGamesSurfacesNeverGetTheCaption) {
-    plat::sdl::showCaption("Saved vrillox-0001.png", false);
+    plat::showCaption("Saved vrillox-0001.png", false, plat::timeMs());
     uint8_t* pixels = nullptr;
     int32_t pitch = 0;
     ASSERT_EQ(plat::lock(backBuffer, &pixels, &pitch), plat::Result::Ok);
@@ -109,7 +109,7 @@ TEST_F(SdlOverlay, TheGamesSurfacesNeverGetTheCaption) {
 TEST_F(SdlOverlay, F11ShowsTheLinkLinesOnlyWhileThereAreAny) {
     const auto panelAt = [](int x, int y) {
         std::vector<uint32_t> pixels(size_t(640) * 480, 0);
-        plat::sdl::drawOverlay(pixels.data(), 640 * 4, 640, 480, 1);
+        plat::drawOverlay(pixels.data(), 640 * 4, 640, 480, 1, plat::timeMs());
         return at(pixels, 640, x, y);
     };
     plat::setLinkText("");
@@ -151,7 +151,7 @@ TEST_F(SdlOverlay, TheBoxHasTheKeysUntilAFreshReturnEnterOrEscape) {
         Later later{keyEvent(true, SDL_GetScancodeFromKey(closer), closer)};
         boxWhile({{200, &later}});
         EXPECT_TRUE(later.pushed) << SDL_GetKeyName(closer) << ": the box closed before its closing key";
-        EXPECT_EQ(plat::sdl::boxButton().w, 0) << "the box is still open";
+        EXPECT_EQ(plat::boxButton().w, 0) << "the box is still open";
         const auto got = drain();
         ASSERT_EQ(got.size(), 1u) << SDL_GetKeyName(closer);
         EXPECT_EQ(got[0].message, plat::WM_KEYUP);
@@ -177,10 +177,10 @@ SDL_Event clickAt(int x, int y) {
 TEST_F(SdlOverlay, AClickOnOkClosesTheBoxAndAClickBesideItDoesNot) {
     // Where the box will put its button, from a box drawn off screen.
     std::vector<uint32_t> scratch(640 * 480);
-    plat::sdl::openBox("File access error", "Could not Save Hiscores!");
-    plat::sdl::drawOverlay(scratch.data(), 640 * 4, 640, 480, 1);
-    const SDL_Rect button = plat::sdl::boxButton();
-    plat::sdl::closeBox();
+    plat::openBox("File access error", "Could not Save Hiscores!");
+    plat::drawOverlay(scratch.data(), 640 * 4, 640, 480, 1, plat::timeMs());
+    const plat::OverlayRect button = plat::boxButton();
+    plat::closeBox();
     ASSERT_GT(button.w, 0);
     Later beside{clickAt(button.x - 3, button.y + button.h / 2)};
     Later on{clickAt(button.x + button.w / 2, button.y + button.h / 2)};

@@ -1,14 +1,14 @@
 // What the platform shows over the game's picture: the caption of a
-// screenshot, the link's lines of online play and the message box. Both are drawn into the converted 32-bit
+// screenshot, the link's lines of online play and the message box. They are drawn into the converted 32-bit
 // picture on its way to the screen, never into the game's surfaces, so the
 // game's frames, their hashes and its replays stay as they are.
 #include <algorithm>
 #include <vector>
 
 #include "platform/common/ttf_text.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/common/overlay.h"
 
-namespace plat::sdl {
+namespace plat {
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Overlay {
     bool boxOpen = false;
     std::string boxCaption;
     std::vector<std::string> boxLines;
-    SDL_Rect button{};
+    OverlayRect button{};
 };
 Overlay overlay;
 
@@ -51,7 +51,7 @@ struct Canvas {
     int factor;
 };
 
-void fillRect(const Canvas& c, SDL_Rect r, uint32_t rgb) {
+void fillRect(const Canvas& c, OverlayRect r, uint32_t rgb) {
     const int left = std::max(r.x, 0), top = std::max(r.y, 0);
     const int right = std::min(r.x + r.w, c.width), bottom = std::min(r.y + r.h, c.height);
     for (int y = top * c.factor; y < bottom * c.factor; ++y)
@@ -61,7 +61,7 @@ void fillRect(const Canvas& c, SDL_Rect r, uint32_t rgb) {
 }
 
 // A panel with a one-pixel edge.
-void panel(const Canvas& c, SDL_Rect r, uint32_t edge, uint32_t inside) {
+void panel(const Canvas& c, OverlayRect r, uint32_t edge, uint32_t inside) {
     fillRect(c, r, edge);
     fillRect(c, {r.x + 1, r.y + 1, r.w - 2, r.h - 2}, inside);
 }
@@ -77,7 +77,7 @@ void text(const Canvas& c, int x, int y, uint32_t rgb, const std::string& s) {
 // Bottom left, out of the way of the page titles.
 void drawCaption(const Canvas& c) {
     const int w = textWidth(overlay.caption) + 16;
-    const SDL_Rect r{8, c.height - 8 - 24, w, 24};
+    const OverlayRect r{8, c.height - 8 - 24, w, 24};
     panel(c, r, kCaptionEdge, kCaptionPanel);
     text(c, r.x + 8, r.y + 4, overlay.captionColour, overlay.caption);
 }
@@ -88,7 +88,7 @@ void drawLinkLines(const Canvas& c) {
     int w = 0;
     for (const std::string& line : overlay.linkLines) w = std::max(w, textWidth(line));
     const int h = int(overlay.linkLines.size()) * kLineHeight + 8;
-    const SDL_Rect r{c.width - 8 - (w + 16), c.height - 8 - h, w + 16, h};
+    const OverlayRect r{c.width - 8 - (w + 16), c.height - 8 - h, w + 16, h};
     panel(c, r, kCaptionEdge, kCaptionPanel);
     for (size_t i = 0; i < overlay.linkLines.size(); ++i)
         text(c, r.x + 8, r.y + 4 + int(i) * kLineHeight, kCaptionText, overlay.linkLines[i]);
@@ -112,7 +112,7 @@ void drawBox(const Canvas& c) {
     const int lines = int(overlay.boxLines.size());
     const int w = std::min(content + 40, c.width - 16);
     const int h = 24 + 14 + lines * kLineHeight + 14 + 24 + 14;
-    const SDL_Rect box{(c.width - w) / 2, (c.height - h) / 2, w, h};
+    const OverlayRect box{(c.width - w) / 2, (c.height - h) / 2, w, h};
     panel(c, box, kBoxEdge, kBoxBody);
     fillRect(c, {box.x + 1, box.y + 1, box.w - 2, 24}, kBoxTitle);
     text(c, box.x + 10, box.y + 5, kWhite, overlay.boxCaption);
@@ -127,10 +127,10 @@ void drawBox(const Canvas& c) {
 
 }  // namespace
 
-void showCaption(const std::string& caption, bool failed) {
+void showCaption(const std::string& caption, bool failed, uint32_t nowMs) {
     overlay.caption = caption;
     overlay.captionColour = failed ? kFailedText : kCaptionText;
-    overlay.captionShown = timeMs();
+    overlay.captionShown = nowMs;
     overlay.captionMs = failed ? kFailedCaptionMs : kCaptionMs;
 }
 
@@ -148,24 +148,20 @@ void closeBox() {
     overlay.button = {};
 }
 
-SDL_Rect boxButton() { return overlay.button; }
+OverlayRect boxButton() { return overlay.button; }
 
-void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor) {
+void drawOverlay(void* pixels, int32_t pitch, int width, int height, int factor, uint32_t nowMs) {
     const Canvas canvas{pixels, pitch, width, height, factor};
     if (!overlay.caption.empty()) {
-        if (timeMs() - overlay.captionShown < overlay.captionMs) drawCaption(canvas);
+        if (nowMs - overlay.captionShown < overlay.captionMs) drawCaption(canvas);
         else overlay.caption.clear();
     }
     if (overlay.linkShown && !overlay.linkLines.empty()) drawLinkLines(canvas);
     if (overlay.boxOpen) drawBox(canvas);
 }
 
-}  // namespace plat::sdl
-
-namespace plat {
-
-void setLinkText(const char* text) {
-    sdl::overlay.linkLines = text && *text ? sdl::linesOf(text) : std::vector<std::string>{};
+void setOverlayLinkText(const char* text) {
+    overlay.linkLines = text && *text ? linesOf(text) : std::vector<std::string>{};
 }
 
 }  // namespace plat
