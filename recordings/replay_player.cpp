@@ -64,7 +64,8 @@ bool loadReplay(const char* path, Replay& out, std::string& problem) {
 }
 
 bool startPlayback(const Replay& replay, Playback& playback) {
-    playback = Playback{&replay};
+    playback = Playback{};
+    playback.replay = &replay;
     if (!InitDisplay(WindowProc)) {
         plat::destroyWindow();
         return false;
