@@ -25,8 +25,6 @@ constexpr uint8_t kReliableChannel = 0;
 constexpr int kEventsPerServe = 4096;
 // While fewer slots than this are free, the oldest half-open connect goes.
 constexpr size_t kSpareSlots = 64;
-// What a kept message costs beyond its bytes: ENet's packet and our record.
-constexpr size_t kChunkOverhead = sizeof(ENetPacket) + 32;
 // A watcher is given more frames only once ENet has sent what it had, and
 // then about this much.
 constexpr size_t kWatcherBurstBytes = 16 << 10;
@@ -446,7 +444,7 @@ void MeetServer::hostMessage(int index, Game& game, const MeetMessage& m, ENetPa
 
 void MeetServer::keep(Game& game, ENetPacket* packet, bool isStart, uint32_t first, uint32_t count) {
     game.lastUsedMs = clock_();
-    const size_t bytes = packet->dataLength + kChunkOverhead;
+    const size_t bytes = packet->dataLength + kMeetKeptOverhead;
     if (game.cut || game.storeBytes + bytes > limits_.storeBytesPerGame ||
         storeBytes_ + bytes > limits_.storeBytesInAll) {
         if (!game.cut) log("game %s kept for watchers up to frame %u", game.code, unsigned(game.framesKept));

@@ -39,6 +39,9 @@ struct MeetLimits {
     uint32_t idleMs = 60000;            // a peer that neither waits for a guest nor watches, silent
 };
 
+// What a message kept for watchers costs beyond its bytes: ENet's packet and our record.
+constexpr size_t kMeetKeptOverhead = sizeof(ENetPacket) + 32;
+
 struct MeetCounts {
     size_t peers = 0, waitingCodes = 0, games = 0, relaying = 0, watchers = 0;
     size_t storeBytes = 0;
