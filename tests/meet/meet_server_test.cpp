@@ -17,14 +17,6 @@ MeetMessage join(const char* code, uint8_t addresses = 0) {
     return m;
 }
 
-// Limits with room for the many attempts of one test from one address.
-MeetLimits roomy() {
-    MeetLimits l;
-    l.attemptsPerMinute = 6000;
-    l.attemptBurst = 1000;
-    return l;
-}
-
 TEST_F(MeetServerTest, AHostGetsACodeAndAGuestIsPairedWithIt) {
     start(roomy());
     Client& h = connect();
@@ -206,10 +198,12 @@ TEST_F(RelayFixture, RelayGoesOnlyBetweenThePairedOnTheirOwnChannel) {
     pairUp(c, d, cd);
     ASSERT_NE(ab, cd);
     open(a, b, ab);
-    // c, paired with d, asks for a and b's relay with their token: nothing opens.
+    // c and d, paired with each other, ask with a and b's token: nothing opens.
     c.send(plain(MeetKind::RelayOpen, ab));
+    d.send(plain(MeetKind::RelayOpen, ab));
     pumpFor(50);
     EXPECT_FALSE(c.take(MeetKind::RelayOpen));
+    EXPECT_FALSE(d.take(MeetKind::RelayOpen));
 
     const Bytes reliable{1, 2, 3}, unreliable{9, 8};
     a.send(withData(MeetKind::Relay, reliable), true);
@@ -222,7 +216,7 @@ TEST_F(RelayFixture, RelayGoesOnlyBetweenThePairedOnTheirOwnChannel) {
     EXPECT_EQ(atA->payload(), unreliable);
     EXPECT_EQ(atA->channel, 1);
 
-    // c's relay is not open (d never opened it): what c sends goes nowhere.
+    // c's relay is not open: what c sends goes nowhere.
     c.send(withData(MeetKind::Relay, Bytes{7}));
     pumpFor(100);
     for (Client* x : {&a, &b, &d}) EXPECT_FALSE(x->take(MeetKind::Relay));

@@ -145,6 +145,14 @@ inline MeetMessage withData(MeetKind kind, const Bytes& data) {
     return m;
 }
 
+// Limits with room for the many attempts of one test from one address.
+inline MeetLimits roomy() {
+    MeetLimits l;
+    l.attemptsPerMinute = 6000;
+    l.attemptBurst = 1000;
+    return l;
+}
+
 class MeetServerTest : public ::testing::Test {
 protected:
     void start(const MeetLimits& limits = MeetLimits{}) {

@@ -181,10 +181,16 @@ void MeetServer::onConnect(ENetPeer* peer) {
     p = Peer{};
     p.connected = true;
     p.connectedMs = p.lastHeardMs = now;
-    // Until it shows it hears us, a peer gets no pings and no long resends:
-    // it may be anyone's address, given by someone else.
+    // Until it shows it hears us, a peer gets no pings, no resends past the
+    // proof's time and none sooner than ENet's first guess of a round trip:
+    // it may be anyone's address, given by someone who set the round trip
+    // with acknowledgements of its own making.
     enet_peer_ping_interval(peer, 2 * limits_.greetingMs);
     enet_peer_timeout(peer, 0, limits_.proofMs, limits_.proofMs);
+    p.roundTrip = peer->roundTripTime;
+    p.roundTripVariance = peer->roundTripTimeVariance;
+    peer->roundTripTime = ENET_PEER_DEFAULT_ROUND_TRIP_TIME;
+    peer->roundTripTimeVariance = 0;
     log("connect from %s", describe(index).c_str());
 }
 
@@ -232,6 +238,8 @@ void MeetServer::onReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
         p.verified = true;
         enet_peer_ping_interval(peer, ENET_PEER_PING_INTERVAL);
         enet_peer_timeout(peer, 0, 0, 0);
+        peer->roundTripTime = std::min(peer->roundTripTime, p.roundTrip);
+        peer->roundTripTimeVariance = std::min(peer->roundTripTimeVariance, p.roundTripVariance);
         MeetMessage first;
         decodeMeet(p.pending, kMeetFirstMessageSize, first);
         firstMessage(index, first);

@@ -101,6 +101,7 @@ private:
         uint64_t connectedMs = 0, lastHeardMs = 0, checkMs = 0;
         bool greeted = false, verified = false;
         uint64_t cookie = 0;
+        enet_uint32 roundTrip = 0, roundTripVariance = 0;  // as the connect measured them
         uint8_t pending[kMeetFirstMessageSize] = {};
         Role role = Role::None;
         std::string game;  // the code of the game the role is in
