@@ -108,17 +108,21 @@ TEST_F(AttackTest, ConnectsNeverAcknowledgedGetOneAnswerEachAndLeaveNoSlot) {
         strangers.push_back(&c);
     }
     Outcome o;
-    pumpFor(100);
-    nowMs += 400;  // each half-open connect has had its time
+    // Past ENet's first resend at 500 ms and its second at 1.5 s.
     pump([&] {
         for (Client* c : strangers) o.back += drain(c->host->socket);
         return false;
-    }, 900);  // past ENet's first resend at 500 ms
+    }, 1700);
     for (Client* c : strangers) o.sent += c->host->totalSentData;
     report("48 connects never acknowledged", o, "one answer each, then the slot is free");
     EXPECT_LE(o.back, o.sent);
     EXPECT_GT(o.back, 0u);
+    // 48 slots, of which a quarter are kept free by letting the oldest go.
+    EXPECT_EQ(server->counts().halfOpen, 36u);
     EXPECT_EQ(server->counts().peers, 0u);
+    nowMs += 3000;  // each half-open connect has had its time
+    server->sweep();
+    EXPECT_EQ(server->counts().halfOpen, 0u);
     EXPECT_TRUE(stillServes());
 }
 

@@ -16,7 +16,7 @@ fail() {
 "$server" --help >"$work/help" || fail "--help exited $?"
 for line in "connections in all, half-open ones too     4000" "connections from one address               64" \
     "joins and watches of one address           6 a minute, 6 at once" "watchers of one game                       64" \
-    "a code unused ends after                   600 s" "a connect answered, never acknowledged     400 ms" \
+    "a code unused ends after                   600 s" "a connect answered, never acknowledged     3000 ms" \
     "kept for watchers in all                   536870912 bytes"; do
     grep -qF -- "$line" "$work/help" || fail "--help does not say: $line"
 done

@@ -156,7 +156,10 @@ void MeetServer::sweep() {
 
 MeetCounts MeetServer::counts() const {
     MeetCounts c;
-    for (const Peer& p : peers_) c.peers += p.connected;
+    for (const Peer& p : peers_) {
+        c.peers += p.connected;
+        c.halfOpen += p.halfOpen;
+    }
     for (const auto& [code, game] : games_) {
         c.games += 1;
         c.waitingCodes += game.codeLive && !game.paired && !game.started;
@@ -634,7 +637,15 @@ void MeetServer::sweepHalfOpen(uint64_t now) {
             p.halfOpenMs = now;
         }
         p.halfOpen = half;
-        // Silence, not a disconnect: the address may be someone else's.
+        // One answer to a connect, never resent: the address may be someone
+        // else's. An answer lost is asked for again by the connect's own
+        // resend, which a fresh slot answers once this one has gone.
+        if (half) {
+            for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+                 it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it))
+                reinterpret_cast<ENetOutgoingCommand*>(it)->roundTripTimeout = 2 * limits_.halfOpenMs + 1000;
+        }
+        // Silence, not a disconnect, for the same reason.
         if (half && (peer->eventData != kMeetConnectData || now - p.halfOpenMs >= limits_.halfOpenMs)) {
             enet_peer_reset(peer);
             p.halfOpen = false;
