@@ -191,6 +191,7 @@ TEST(MeetPackets, EveryOtherFormIsRefused) {
         {"register empty version", padded({0x01, 0x01, 0x00, 0x00, 0x00})},
         {"register version of 33", padded({0x01, 0x01, 0x00, 33})},
         {"register unprintable version", padded({0x01, 0x01, 0x00, 0x01, 0x1F, 0x00})},
+        {"register version with a NUL inside", padded({0x01, 0x01, 0x00, 0x02, 'x', 0x00, 0x00})},
         {"register five addresses", padded({0x01, 0x01, 0x00, 0x01, 'x', 0x05})},
         {"join with O in its code", padded({0x03, 0x01, 0x00, 'A', 'B', 'C', 'D', 'E', 'O', 0x00})},
         {"join with 1 in its code", padded({0x03, 0x01, 0x00, '1', 'B', 'C', 'D', 'E', 'F', 0x00})},

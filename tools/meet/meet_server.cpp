@@ -404,19 +404,25 @@ bool MeetServer::attempt(int index) {
     return true;
 }
 
-void MeetServer::joinGame(int index, const MeetMessage& m) {
+MeetServer::Game* MeetServer::gameFor(int index, const char* code, bool asGuest) {
     if (!attempt(index)) {
         log("%s tries codes too often", describe(index).c_str());
         refuse(index, MeetRefusal::TooMany);
-        return;
+        return nullptr;
     }
-    auto it = games_.find(m.code);
-    if (it == games_.end() || !it->second.codeLive || it->second.paired || it->second.started) {
-        log("%s: no game %s to join", describe(index).c_str(), m.code);
+    auto it = games_.find(code);
+    if (it == games_.end() || !it->second.codeLive || (asGuest && (it->second.paired || it->second.started))) {
+        log("%s: no game %s to %s", describe(index).c_str(), code, asGuest ? "join" : "watch");
         refuse(index, MeetRefusal::NoGame);
-        return;
+        return nullptr;
     }
-    Game& game = it->second;
+    return &it->second;
+}
+
+void MeetServer::joinGame(int index, const MeetMessage& m) {
+    Game* found = gameFor(index, m.code, true);
+    if (!found) return;
+    Game& game = *found;
     game.paired = true;
     game.guest = index;
     game.token = meetRandom();
@@ -441,18 +447,9 @@ void MeetServer::joinGame(int index, const MeetMessage& m) {
 }
 
 void MeetServer::watchGame(int index, const MeetMessage& m) {
-    if (!attempt(index)) {
-        log("%s tries codes too often", describe(index).c_str());
-        refuse(index, MeetRefusal::TooMany);
-        return;
-    }
-    auto it = games_.find(m.code);
-    if (it == games_.end() || !it->second.codeLive) {
-        log("%s: no game %s to watch", describe(index).c_str(), m.code);
-        refuse(index, MeetRefusal::NoGame);
-        return;
-    }
-    Game& game = it->second;
+    Game* found = gameFor(index, m.code, false);
+    if (!found) return;
+    Game& game = *found;
     if (game.watchers.size() >= limits_.watchersPerGame || watchers_ >= limits_.watchersInAll) {
         log("%s: %s has all the watchers it may", describe(index).c_str(), game.code);
         refuse(index, MeetRefusal::Full);

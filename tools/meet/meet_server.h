@@ -130,6 +130,9 @@ private:
     void dropSilently(ENetPeer* peer, const char* why);
     void firstMessage(int index, const MeetMessage& m);
     void registerHost(int index, const MeetMessage& m);
+    // The live game the code names, one a guest may still join if asGuest;
+    // null, the peer told why not, when there is none or it tries too often.
+    Game* gameFor(int index, const char* code, bool asGuest);
     void joinGame(int index, const MeetMessage& m);
     void watchGame(int index, const MeetMessage& m);
     void hostMessage(int index, Game& game, const MeetMessage& m, ENetPacket* packet);
