@@ -15,7 +15,9 @@ ExternalProject_Add(vrillox-fuzz
 # five bytes of kind and size.
 set(VRILLOX_FUZZ_ARGS_net -max_len=4194309)
 set(VRILLOX_FUZZ_ARGS_session -max_len=8192)
-foreach(target hiscore wave bitmap net replay session)
+# A relayed message may carry the game's largest packet.
+set(VRILLOX_FUZZ_ARGS_meet -max_len=4194321)
+foreach(target hiscore wave bitmap net replay session meet)
   set(work ${VRILLOX_FUZZ_DIR}/work/${target})
   file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME fuzz.${target}

@@ -156,6 +156,35 @@ write("net", "bye.bin", b"\x04\x00")
 write("net", "desync.bin", b"\x05" + varint(200) + b"\x01")
 
 
+# ---------------------------------------------------------------- meeting server messages
+def first_message(body):
+    return body.ljust(64, b"\0")
+
+
+def address(a, b, c, d, port):
+    return struct.pack("<IH", a << 24 | b << 16 | c << 8 | d, port)
+
+
+write("meet", "register.bin", first_message(b"\x01" + struct.pack("<HB", 1, 5) + b"1.0.0" + b"\x02"
+                                           + address(192, 168, 1, 5, 27183) + address(10, 0, 0, 2, 27183)))
+write("meet", "registered.bin", b"\x02ABC234" + address(203, 0, 113, 7, 40000))
+write("meet", "join.bin", first_message(b"\x03" + struct.pack("<H", 1) + b"ABC234\x01" + address(10, 0, 0, 3, 5)))
+write("meet", "watch.bin", first_message(b"\x04" + struct.pack("<H", 1) + b"ZZ99HH"))
+write("meet", "check.bin", b"\x05" + struct.pack("<Q", 0x1122334455667788))
+write("meet", "proof.bin", b"\x06" + struct.pack("<Q", 0x1122334455667788))
+write("meet", "refused.bin", b"\x07\x00")
+write("meet", "paired.bin", b"\x08" + address(203, 0, 113, 9, 1234) + b"\x01" + address(192, 168, 2, 2, 27183)
+      + struct.pack("<QB", 77, 1))
+write("meet", "relay_open.bin", b"\x09" + struct.pack("<Q", 77))
+write("meet", "relay.bin", b"\x0a\x03\x00\x00\x05")
+write("meet", "relay_ended.bin", b"\x0b")
+write("meet", "game_started.bin", b"\x0cABC234")
+write("meet", "spectate_start.bin", b"\x0d" + varint(20) + bytes(range(20)))
+write("meet", "spectate_frames.bin", b"\x0e" + varint(600) + b"\x03\x07" + b"\x00\x01\x80\x02\x41\x01\x00")
+write("meet", "game_ended.bin", b"\x0f")
+write("meet", "bye.bin", b"\x10")
+
+
 # ---------------------------------------------------------------- replays
 def pack(start):
     out, literal, i = b"", b"", 0
