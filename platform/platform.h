@@ -297,6 +297,8 @@ struct NetRelayCodec {
     bool (*wrap)(const uint8_t* payload, size_t size, std::vector<uint8_t>& message);
     // False for a message that is not a relayed packet.
     bool (*unwrap)(const uint8_t* message, size_t size, const uint8_t** payload, size_t* payloadSize);
+    // Whether the message says the peer has left the relay.
+    bool (*ended)(const uint8_t* message, size_t size);
 };
 // A link to the peer that goes through the server: it takes the meeting link
 // over and closes it with itself. Connected once the peer has opened its end

@@ -79,6 +79,13 @@ void take(RelayLink* link, const NetEvent& e) {
         }
         return;
     }
+    const bool peerGone = e.kind == NetEventKind::Received && link->codec.ended(e.data, e.size);
+    if (peerGone && link->state != State::Ended) {
+        ready(link->peerReady, link->state == State::Open ? NetEventKind::Closed : NetEventKind::Unreachable, false,
+              nullptr, 0);
+        link->state = State::Ended;
+        return;
+    }
     ready(link->serverReady, e.kind, e.reliable, e.data, e.size);
     const bool serverGone =
         e.kind == NetEventKind::Lost || e.kind == NetEventKind::Closed || e.kind == NetEventKind::Unreachable;
@@ -174,7 +181,7 @@ constexpr NetLinkKind kRelayKind = {relayService, relaySend,          relayStats
 }  // namespace
 
 NetLink* netRelay(NetLink* meeting, const NetRelayCodec& codec, bool peerOpened) {
-    if (!meeting || !codec.wrap || !codec.unwrap) return nullptr;
+    if (!meeting || !codec.wrap || !codec.unwrap || !codec.ended) return nullptr;
     auto* link = new (std::nothrow) RelayLink;
     if (!link) return nullptr;
     link->kind = &kRelayKind;
