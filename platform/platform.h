@@ -270,7 +270,6 @@ struct NetAddress {
     uint32_t ip = 0;  // IPv4, host order
     uint16_t port = 0;
 };
-constexpr uint16_t kNetMeetDefaultPort = 27184;
 // How long punching tries before the link is relayed.
 constexpr uint32_t kNetPunchMs = 3000;
 // Hosting on port (0: any) or joining from any port, with a connect to the

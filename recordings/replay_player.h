@@ -16,6 +16,9 @@ bool loadReplay(const char* path, Replay& out, std::string& problem);
 // picture shown; Escape or closing the window ends it. No hiscore and no
 // recording is written meanwhile. Answers the exit code.
 int playReplay(const Replay& replay);
+// After a frame of a recording (one that ran held): a quit it asked for ends
+// the program at once, and the hiscore bytes it saved are dropped.
+void carryOutRecordedFrame();
 // The caption of the boxes that say why a recording cannot be played.
 constexpr const char* kReplayCaption = "Replay";
 
