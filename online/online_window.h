@@ -23,8 +23,8 @@ struct OnlineStart {
     // (nullptr: none written).
     const char* frameHashes;
     // Through a meeting server (nullptr: none): host is then the code joined.
-    const char* meetServer;
-    uint16_t meetPort;
+    const char* meetServer = nullptr;
+    uint16_t meetPort = 0;
 };
 
 constexpr int32_t kAddressesShown = 5;

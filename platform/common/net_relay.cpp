@@ -16,7 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum : uint8_t { kOpening = 'O', kPacket = 'P', kBye = 'B' };
+// An open end answers each opening it hears, so that one lost in the server
+// costs only the next try.
+enum : uint8_t { kOpening = 'O', kOpened = 'A', kPacket = 'P', kBye = 'B' };
 // Until the peer's end is open, the opening is said again this often: the
 // server forwards nothing to a peer that has not opened its end yet.
 constexpr auto kOpeningEvery = std::chrono::milliseconds(200);
@@ -69,7 +71,9 @@ void take(RelayLink* link, const NetEvent& e) {
     size_t size = 0;
     if (e.kind == NetEventKind::Received && link->codec.unwrap(e.data, e.size, &inner, &size)) {
         if (size == 0 || link->state == State::Ended) return;
-        if (inner[0] == kOpening && link->state == State::Opening) open(link);
+        const bool opening = inner[0] == kOpening || inner[0] == kOpened;
+        if (opening && link->state == State::Opening) open(link);
+        else if (inner[0] == kOpening && link->state == State::Open) sendWrapped(link, kOpened, nullptr, 0, false);
         else if (inner[0] == kPacket && link->state == State::Open) {
             link->lastReceived = Clock::now();
             ready(link->peerReady, NetEventKind::Received, e.reliable, inner + 1, size - 1);
