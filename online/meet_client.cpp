@@ -101,7 +101,7 @@ void paired(const MeetMessage& message) {
     m.token = message.number;
     m.relayAllowed = message.relayAllowed;
     m.step = MeetStep::Punching;
-    plat::netPunch(s.link, candidates, count, m.token);
+    if (!s.options.relayOnly) plat::netPunch(s.link, candidates, count, m.token);
     // The host takes whichever link the guest chooses: its end of the relay
     // is open from the start.
     if (s.status.hosting && m.relayAllowed) {
@@ -178,7 +178,7 @@ void punchingTurn() {
         return;
     }
     plat::NetAddress found;
-    switch (plat::netPunchResult(s.link, &found)) {
+    switch (s.options.relayOnly ? plat::NetPunchResult::Failed : plat::netPunchResult(s.link, &found)) {
     case plat::NetPunchResult::Trying: return;
     case plat::NetPunchResult::Found:
         if (plat::netConnectPeer(s.link, found)) m.step = MeetStep::Linked;
@@ -186,7 +186,7 @@ void punchingTurn() {
         return;
     case plat::NetPunchResult::Failed:
         if (!m.relayAllowed) {
-            failMeeting("no direct path to the host, and " + meetServerName(m) + " relays nothing");
+            failMeeting((s.options.relayOnly ? std::string("no relay was asked for, and ") : "no direct path to the host, and ") + meetServerName(m) + " relays nothing");
             return;
         }
         MeetMessage open;

@@ -98,6 +98,9 @@ struct OnlineOptions {
     bool writesHiscores = true;                // the guest never writes the host's tables
     uint32_t waitLimitMs = 0;                  // hosting: 0 waits for ever
     uint32_t frameLimit = 0;                   // nonzero: the session ends once this frame is confirmed on both
+    // Meeting: this machine never punches, so the other never learns where
+    // it is; the link goes through the server.
+    bool relayOnly = false;
     // Sees the picture of each frame run again after a correction (the newest
     // frame is presented as in the local game).
     void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;

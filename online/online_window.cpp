@@ -225,6 +225,7 @@ bool startOnlineWindow(const OnlineStart& start, std::string& failure) {
     options.gameVersion = gameVersion();
     options.writesHiscores = start.hosting;
     options.page = onPage;
+    options.relayOnly = start.relayOnly;
     options.pageMessage = onPageMessage;
     if (start.frameHashes) {
         side.hashLog.file = std::fopen(start.frameHashes, "w");

@@ -25,6 +25,7 @@ struct OnlineStart {
     // Through a meeting server (nullptr: none): host is then the code joined.
     const char* meetServer = nullptr;
     uint16_t meetPort = 0;
+    bool relayOnly = false;
 };
 
 constexpr int32_t kAddressesShown = 5;

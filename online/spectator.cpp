@@ -77,7 +77,7 @@ void takeMessage(const plat::NetEvent& e) {
         break;
     }
     case MeetKind::Refused:
-        if (w.step == WatchStep::Connecting)
+        if (w.step == WatchStep::Connecting || w.step == WatchStep::Waiting)
             fail(message.reason == MeetRefusal::NoGame ? "no game is played under the code " + std::string(w.options.code)
                                                        : "the meeting server " + serverName() + " refused");
         break;

@@ -122,12 +122,16 @@ void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs, enet_uint32 mostMs) {
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, mostMs);
 }
 
+// Input must never be held back: ENet's throttle would drop unreliable
+// packets whenever the round trip grows. The server's peer carries relayed
+// input too.
+void noThrottle(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 NetEvent welcomed(EnetLink* link) {
     setTimeout(link->peer, kNetPeerTimeoutMs, kNetPeerTimeoutMostMs);
-    // Input must never be held back: ENet's throttle would drop unreliable
-    // packets whenever the round trip grows.
-    enet_peer_throttle_configure(link->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    noThrottle(link->peer);
     link->state = State::Welcomed;
     link->lastReceived = Clock::now();
     NetEvent event;
@@ -154,6 +158,7 @@ void takeServerEvent(EnetLink* link, const ENetEvent& e) {
     case ENET_EVENT_TYPE_CONNECT:
         link->serverConnected = true;
         setTimeout(link->server, kNetPeerTimeoutMs, kNetPeerTimeoutMostMs);
+        noThrottle(link->server);
         holdForServer(link, NetEventKind::Connected, nullptr, false);
         break;
     case ENET_EVENT_TYPE_RECEIVE:

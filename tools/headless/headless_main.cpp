@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                        [--record FILE.vrxreplay] [--record-games] [--game-state FILE]\n"
     "                        [--host PORT | --join HOST:PORT] [--input-delay D] [--speed F] [--wait SECONDS]\n"
     "                        [--game-version TEXT] [--check-recording] [--alter-state FRAME]\n"
-    "                        [--meet SERVER[:PORT]] (with --host PORT, or --join CODE in place of HOST:PORT)\n"
+    "                        [--meet SERVER[:PORT] [--relay]] (with --host PORT, or --join CODE for HOST:PORT)\n"
     "       vrillox-headless --watch CODE --meet SERVER[:PORT] [--frames N] [--state FILE] [--game-state FILE]\n"
     "                        [--record-games]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
@@ -245,6 +245,10 @@ void parseArguments(int argc, char** argv) {
             run.recordGames = true;
             continue;
         }
+        if (option == "--relay") {
+            run.online.relayOnly = true;
+            continue;
+        }
         static const char* const kValued[] = {"--seed",   "--frames", "--script",     "--shot",   "--state",
                                               "--start",  "--map",    "--hash",       "--monkey", "--sync-test",
                                               "--record", "--replay", "--game-state", "--host",   "--join",
@@ -313,6 +317,7 @@ void parseArguments(int argc, char** argv) {
     } else if (!o.meetServer.empty() && !o.on) {
         throw BadArgument{"--meet: only with --host, --join or --watch"};
     }
+    if (o.relayOnly && (o.meetServer.empty() || !o.on)) throw BadArgument{"--relay: only with --meet and --host or --join"};
     if (o.on && !o.hosting && !o.meetServer.empty()) {
         if (!vx::isMeetCode(run.joinText.c_str())) throw BadArgument{"--join: '" + run.joinText + "' is no code"};
         o.host = run.joinText;

@@ -106,6 +106,7 @@ bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std
     // Frames run again are drawn only for the pictures asked for.
     if (!hashFrames.empty()) options.picture = pictureOfRerun;
     options.page = page;
+    options.relayOnly = run.relayOnly;
     if (!run.meetServer.empty()) {
         meetServer = run.meetServer + ":" + std::to_string(run.meetPort);
         const bool begun = run.hosting

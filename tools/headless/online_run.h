@@ -25,6 +25,7 @@ struct OnlineRun {
     // --meet SERVER[:PORT]: hosting or joining (host is then the code) through it.
     std::string meetServer;
     uint16_t meetPort = 0;
+    bool relayOnly = false;  // --relay
 };
 
 // Exit codes of an online run that did not end as both agreed.

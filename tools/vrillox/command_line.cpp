@@ -17,8 +17,8 @@ constexpr const char* kHelp =
     "Usage: vrillox [--help | --version | --replay FILE]\n"
     "       vrillox --host [PORT] [--input-delay D]\n"
     "       vrillox --join HOST[:PORT] [--input-delay D]\n"
-    "       vrillox --host [PORT] --meet SERVER[:PORT] [--input-delay D]\n"
-    "       vrillox --join CODE --meet SERVER[:PORT] [--input-delay D]\n"
+    "       vrillox --host [PORT] --meet SERVER[:PORT] [--relay] [--input-delay D]\n"
+    "       vrillox --join CODE --meet SERVER[:PORT] [--relay] [--input-delay D]\n"
     "       vrillox --watch CODE --meet SERVER[:PORT]\n"
     "\n"
     "Vrillox, a 2D action game for one or two players: fly a round ship through\n"
@@ -56,6 +56,9 @@ constexpr const char* kHelp =
     "                      letters and digits to give the other player, who joins\n"
     "                      with --join CODE; no port needs forwarding, and where\n"
     "                      no direct path forms the server relays the game\n"
+    "  --relay             with --meet: play through the meeting server only, so\n"
+    "                      that the other player never learns this machine's\n"
+    "                      address\n"
     "  --watch CODE        watch the game of that code live through the meeting\n"
     "                      server, a second behind the players; Escape or F6\n"
     "                      leaves\n"
@@ -182,6 +185,8 @@ CommandLine handleCommandLine(int argc, char** argv) {
             if (!readCode("--watch", next, line, refusal)) return refusal;
             line.watch = true;
             ++i;
+        } else if (std::strcmp(arg, "--relay") == 0) {
+            line.relay = true;
         } else if (std::strcmp(arg, "--meet") == 0) {
             if (!next || next[0] == '-') return refuse("%s", "--meet needs the meeting server: --meet SERVER[:PORT]");
             CommandLine refusal;
@@ -209,6 +214,8 @@ CommandLine handleCommandLine(int argc, char** argv) {
         return refuse("%s", "--replay plays a recording here alone: not with --host, --join or --watch");
     if (line.meet && !line.host && !line.join && !line.watch)
         return refuse("%s", "--meet is for an online game: give it with --host, --join CODE or --watch CODE");
+    if (line.relay && (!line.meet || line.watch))
+        return refuse("%s", "--relay is for a game met through a server: give it with --meet and --host or --join");
     if (line.watch && !line.meet) return refuse("%s", "--watch watches through a meeting server: give --meet SERVER");
     if (line.watch && (line.inputDelay >= 0 || line.frameHashes))
         return refuse("%s", "--watch: a watcher plays nothing; --input-delay and --frame-hashes are for the players");

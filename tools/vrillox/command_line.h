@@ -29,6 +29,7 @@ struct CommandLine {
     uint16_t meetPort = 0;
     bool watch = false;
     char code[8] = {};
+    bool relay = false;  // --relay
 };
 
 // --help or --version anywhere (the first of them given wins) prints its text

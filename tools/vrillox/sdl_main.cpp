@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         const vx::OnlineStart start{line.host,        line.meet ? line.code : line.joinHost,
                                     line.port,        line.inputDelay,
                                     line.frameHashes, line.meet ? line.meetServer : nullptr,
-                                    line.meetPort};
+                                    line.meetPort,    line.relay};
         std::string failure;
         if (!vx::startOnlineWindow(start, failure)) return failBeforeTheGame(failure, vx::kOnlineCaption);
     }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# What a player sees when meeting fails: no server there, a code nobody
+# hosts, a third player for a game that has its two. Each ends with exit
+# code 1 and its reason on stderr, within the time it may take.
+# usage: meet_faults.sh HEADLESS MEET WORKDIR
+set -uo pipefail
+headless=$1 meet=$2 work=$3
+mkdir -p "$work" && cd "$work" || exit 1
+rm -f ./*.log
+pids=()
+finish() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap finish EXIT
+failed=0
+
+# expect NAME SECONDS TEXT -- COMMAND...: exit code 1 within SECONDS, TEXT on stderr.
+expect() {
+    local name=$1 most=$2 text=$3
+    shift 4
+    local start rc took
+    start=$(date +%s%N)
+    timeout 30 "$@" >"$name.out" 2>"$name.err"
+    rc=$?
+    took=$((($(date +%s%N) - start) / 1000000))
+    if [ $rc != 1 ] || ! grep -qF "$text" "$name.err" || [ $took -gt $((most * 1000)) ]; then
+        echo "FAIL $name: exit code $rc after $took ms (1 within $most s wanted), stderr:"
+        cat "$name.err"
+        echo "  wanted: $text"
+        failed=1
+    else
+        echo "ok $name: exit code 1 after $took ms: $(grep -F "$text" "$name.err" | head -1)"
+    fi
+}
+
+# A port where nobody answers: the server's own, once it has stopped.
+"$meet" --port 0 --bind 127.0.0.1 2>dead.log &
+dead=$!
+for _ in $(seq 50); do grep -q listening dead.log && break; sleep 0.1; done
+deadport=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' dead.log)
+kill $dead; wait $dead 2>/dev/null
+
+expect host_no_server 10 "the meeting server 127.0.0.1:$deadport does not answer" -- \
+    "$headless" --host 0 --meet "127.0.0.1:$deadport" --frames 100
+expect guest_no_server 10 "the meeting server 127.0.0.1:$deadport does not answer" -- \
+    "$headless" --join ABCDEF --meet "127.0.0.1:$deadport" --frames 100
+expect watcher_no_server 10 "the meeting server 127.0.0.1:$deadport does not answer" -- \
+    "$headless" --watch ABCDEF --meet "127.0.0.1:$deadport" --frames 100
+
+"$meet" --port 0 --bind 127.0.0.1 2>server.log &
+pids+=($!)
+for _ in $(seq 50); do grep -q listening server.log && break; sleep 0.1; done
+port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' server.log)
+server=(--meet "127.0.0.1:$port")
+
+expect wrong_code 5 "refused: no game waits for a player under the code ABCDEF" -- \
+    "$headless" --join ABCDEF "${server[@]}" --frames 100
+expect watch_wrong_code 5 "no game is played under the code ABCDEF" -- \
+    "$headless" --watch ABCDEF "${server[@]}" --frames 100
+
+# A game of two under way: a third player is told as for any code in use.
+"$headless" --host 0 "${server[@]}" --monkey 1 --frames 400 >host.log 2>&1 &
+pids+=($!)
+code=
+for _ in $(seq 100); do
+    code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' host.log)
+    [ -n "$code" ] && break
+    sleep 0.1
+done
+"$headless" --join "$code" "${server[@]}" --monkey 2 --frames 400 >guest.log 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q "link to the other machine" guest.log && break; sleep 0.1; done
+expect third_player 5 "refused: no game waits for a player under the code $code" -- \
+    "$headless" --join "$code" "${server[@]}" --frames 100
+exit $failed

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Two players and a watcher meet by code through a real vrillox-meet on
+# loopback: both players' states at the frame limit and the watcher's are one:
+# the snapshots byte for byte, and the state files but for the frame pacing
+# (FrameDelay), which each machine sets by its own clock.
+# usage: meet_play.sh HEADLESS MEET WORKDIR FRAMES [direct|relayed]
+# "relayed": the guest asks for the relay, and the path must be the server.
+set -uo pipefail
+headless=$1 meet=$2 work=$3 frames=$4 path=${5:-direct}
+relay=()
+[ "$path" = relayed ] && relay=(--relay)
+mkdir -p "$work" && cd "$work" || exit 1
+rm -f ./*.json ./*.bin ./*.log ./*.paced
+pids=()
+finish() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
+trap finish EXIT
+"$meet" --port 0 --bind 127.0.0.1 2>server.log &
+pids+=($!)
+port=
+for _ in $(seq 50); do
+    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' server.log)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "the server did not say its port"; cat server.log; exit 1; }
+timeout 90 "$headless" --host 0 --meet "127.0.0.1:$port" --monkey 1 --frames "$frames" --state host.json --game-state host.bin \
+    >host.log 2>&1 &
+host=$!
+code=
+for _ in $(seq 100); do
+    code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at 127\.0\.0\.1:'"$port"'$/\1/p' host.log)
+    [ -n "$code" ] && break
+    sleep 0.1
+done
+[ -n "$code" ] || { echo "the host printed no code"; cat host.log; exit 1; }
+timeout 90 "$headless" --join "$code" --meet "127.0.0.1:$port" --monkey 2 --frames "$frames" --state guest.json --game-state guest.bin "${relay[@]}" \
+    >guest.log 2>&1 &
+guest=$!
+# The watcher comes once the game runs, and catches up.
+sleep 3
+timeout 90 "$headless" --watch "$code" --meet "127.0.0.1:$port" --frames "$frames" --state watch.json --game-state watch.bin >watch.log 2>&1 &
+watcher=$!
+failed=0
+wait $host || { echo "host failed ($?)"; failed=1; }
+wait $guest || { echo "guest failed ($?)"; failed=1; }
+wait $watcher || { echo "watcher failed ($?)"; failed=1; }
+for f in host guest watch; do echo "== $f"; cat $f.log; done
+for f in host guest; do
+    grep -q "vrillox: the link to the other machine is $path" $f.log || { echo "the $f's link is not $path"; failed=1; }
+done
+grep -q "vrillox-headless: watched $frames frames" watch.log || { echo "the watcher did not reach frame $frames"; failed=1; }
+for f in host guest watch; do grep -v '"FrameDelay"' $f.json >$f.paced; done
+[ -s host.bin ] || { echo "the host wrote no state"; failed=1; }
+cmp host.bin guest.bin && cmp host.paced guest.paced || { echo "the players' states differ"; failed=1; }
+cmp host.bin watch.bin && cmp host.paced watch.paced || { echo "the watcher's state differs from the players'"; failed=1; }
+[ $failed = 0 ] && echo "three states equal at frame $frames"
+exit $failed
