@@ -99,6 +99,7 @@ void paired(const MeetMessage& message) {
     for (uint8_t i = 0; i < message.addresses.count; ++i)
         candidates[count++] = {message.addresses.at[i].ip, message.addresses.at[i].port};
     m.token = message.number;
+    m.pairedMs = onlineNow();
     m.relayAllowed = message.relayAllowed;
     m.step = MeetStep::Punching;
     if (!s.options.relayOnly) plat::netPunch(s.link, candidates, count, m.token);
@@ -329,7 +330,8 @@ void meetTurn() {
     if (m.step == MeetStep::Linked && !s.status.linked && s.status.phase != OnlinePhase::Waiting &&
         s.status.phase != OnlinePhase::Connecting) {
         s.status.linked = true;
-        std::fprintf(stderr, "vrillox: the link to the other machine is %s\n", s.status.relayed ? "relayed" : "direct");
+        std::fprintf(stderr, "vrillox: the link to the other machine is %s, %u ms after the pairing\n",
+                     s.status.relayed ? "relayed" : "direct", unsigned(onlineNow() - m.pairedMs));
     }
     spectatorsTurn();
 }

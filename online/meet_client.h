@@ -28,6 +28,7 @@ struct MeetRecord {
     uint16_t serverPort = 0;
     char code[kMeetCodeLength + 1] = {};  // joining: the code asked for
     uint64_t token = 0;
+    uint32_t pairedMs = 0;  // on the game's clock
     bool relayAllowed = false;
     bool serverGone = false;  // the server is no longer heard: nothing more goes to it
     // The host's copy for watchers: what of the recording has gone.

@@ -79,7 +79,9 @@ void takeMessage(const plat::NetEvent& e) {
     case MeetKind::Refused:
         if (w.step == WatchStep::Connecting || w.step == WatchStep::Waiting)
             fail(message.reason == MeetRefusal::NoGame ? "no game is played under the code " + std::string(w.options.code)
-                                                       : "the meeting server " + serverName() + " refused");
+                 : message.reason == MeetRefusal::TooMany
+                     ? "the meeting server " + serverName() + " refused: too many attempts from this address"
+                     : "the meeting server " + serverName() + " refused");
         break;
     case MeetKind::SpectateStart:
         if (w.step == WatchStep::Connecting || w.step == WatchStep::Waiting) takeStart(message);
