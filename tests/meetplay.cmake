@@ -16,4 +16,4 @@ set_tests_properties(meetplay.faults PROPERTIES TIMEOUT 150)
 add_test(NAME meetlab.matrix
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/meetlab.sh --frames 3000 --build ${CMAKE_BINARY_DIR}
     --work ${CMAKE_CURRENT_BINARY_DIR}/meetlab --matrix ${CMAKE_CURRENT_BINARY_DIR}/meetlab/matrix.txt)
-set_tests_properties(meetlab.matrix PROPERTIES TIMEOUT 420 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+set_tests_properties(meetlab.matrix PROPERTIES TIMEOUT 420 SKIP_RETURN_CODE 77 PROCESSORS 2)

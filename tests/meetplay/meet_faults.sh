@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What a player sees when meeting fails: no server there, a code nobody
 # hosts, a third player for a game that has its two. Each ends with exit
-# code 1 and its reason on stderr, within the time it may take.
+# code 1 and its reason on stderr, within the time it may take. Then the
+# server restarts under two games: the relayed one ends "connection lost",
+# the direct one plays on to its end.
 # usage: meet_faults.sh HEADLESS MEET WORKDIR
 set -uo pipefail
 headless=$1 meet=$2 work=$3
@@ -70,4 +72,50 @@ pids+=($!)
 for _ in $(seq 100); do grep -q "link to the other machine" guest.log && break; sleep 0.1; done
 expect third_player 5 "refused: no game waits for a player under the code $code" -- \
     "$headless" --join "$code" "${server[@]}" --frames 100
+
+# code_of LOG: the code the host printed there.
+code_of() {
+    local c=
+    for _ in $(seq 100); do
+        c=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' "$1")
+        [ -n "$c" ] && break
+        sleep 0.1
+    done
+    echo "$c"
+}
+"$meet" --port 0 --bind 127.0.0.1 2>restart.log &
+first=$!
+for _ in $(seq 50); do grep -q listening restart.log && break; sleep 0.1; done
+rport=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' restart.log)
+at=(--meet "127.0.0.1:$rport" --frames 900 --game-state)
+"$headless" --host 0 "${at[@]}" dhost.bin --monkey 3 >dhost.log 2>&1 &
+dhost=$!
+"$headless" --join "$(code_of dhost.log)" "${at[@]}" dguest.bin --monkey 4 >dguest.log 2>&1 &
+dguest=$!
+"$headless" --host 0 "${at[@]}" rhost.bin --monkey 5 >rhost.log 2>&1 &
+rhost=$!
+"$headless" --join "$(code_of rhost.log)" --relay "${at[@]}" rguest.bin --monkey 6 >rguest.log 2>&1 &
+rguest=$!
+pids+=($dhost $dguest $rhost $rguest)
+for _ in $(seq 100); do grep -q "link to the other machine" dguest.log rguest.log 2>/dev/null && break; sleep 0.1; done
+sleep 4
+kill $first
+wait $first 2>/dev/null
+"$meet" --port "$rport" --bind 127.0.0.1 2>restarted.log &
+pids+=($!)
+for p in dhost dguest rhost rguest; do
+    wait ${!p}
+    eval "${p}_rc=$?"
+done
+if [ "$dhost_rc" = 0 ] && [ "$dguest_rc" = 0 ] && cmp -s dhost.bin dguest.bin && grep -q "is direct" dguest.log; then
+    echo "ok restart_direct: the direct game played on to its end in one state"
+else
+    echo "FAIL restart_direct: exit codes $dhost_rc, $dguest_rc"; cat dhost.log dguest.log; failed=1
+fi
+if [ "$rhost_rc" = 1 ] && [ "$rguest_rc" = 1 ] && grep -q "connection lost" rhost.log && grep -q "connection lost" rguest.log &&
+    grep -q "is relayed" rguest.log; then
+    echo "ok restart_relayed: the relayed game ended \"connection lost\" on both machines"
+else
+    echo "FAIL restart_relayed: exit codes $rhost_rc, $rguest_rc"; cat rhost.log rguest.log; failed=1
+fi
 exit $failed

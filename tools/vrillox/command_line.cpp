@@ -157,8 +157,10 @@ CommandLine handleCommandLine(int argc, char** argv) {
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         const bool hostOrJoin = std::strcmp(arg, "--host") == 0 || std::strcmp(arg, "--join") == 0 ||
                                 std::strcmp(arg, "--watch") == 0;
-        if (hostOrJoin && (line.host || line.join || line.watch))
+        if (hostOrJoin && (line.watch || std::strcmp(arg, "--watch") == 0) && (line.host || line.join || line.watch))
             return refuse("%s: give one --host, --join or --watch, not two nor twice", arg);
+        if (hostOrJoin && (line.host || line.join))
+            return refuse("%s: give one --host or one --join, not both nor twice", arg);
         if (std::strcmp(arg, "--host") == 0) {
             line.host = true;
             line.port = kNetDefaultPort;
