@@ -14,6 +14,7 @@
 #include "recordings/game_recorder.h"
 #include "recordings/replay_player.h"
 #include "screens/online_pages.h"
+#include "screens/title_page.h"
 #include "sound/sound_effects.h"
 
 namespace vx {
@@ -215,6 +216,7 @@ int watchOnline(const WatchOptions& options) {
     if (!w.link)
         fail(isMeetCode(options.code) ? "no machine named " + std::string(options.server) + " is known"
                                       : std::string(options.code) + " is no game's code");
+    std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Watching game %s", options.code);
     frameOutputs.mode = OutputMode::Held;
     int exitCode = 0;
     for (;;) {

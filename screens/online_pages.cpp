@@ -12,6 +12,8 @@ namespace vx {
 namespace {
 
 constexpr int32_t kLeft = 60;
+constexpr int32_t kCodeFontHeight = 3 * kPageFontHeight;
+constexpr int32_t kCodeFontWidth = 3 * kPageFontWidth;
 // Characters of a line that the page holds right of kLeft.
 constexpr size_t kLineRoom = 50;
 
@@ -79,14 +81,14 @@ void hostCodePage(const char* code, const char* server, int32_t ticks) {
         pageText(kLeft, 150, "Waiting for the other player to join...");
         pageText(kLeft, 190, "The code of this game:");
         endPageText();
-        // Twice the page font, spaced for reading aloud.
-        beginPageText(kStageTitleFontHeight, kStageTitleFontWidth, HighlightColour);
+        // Three times the page font, spaced for reading aloud.
+        beginPageText(kCodeFontHeight, kCodeFontWidth, HighlightColour);
         char spaced[2 * 8] = {};
         for (size_t i = 0; code[i] && i < 7; ++i) {
             spaced[2 * i] = code[i];
             spaced[2 * i + 1] = ' ';
         }
-        pageText(kLeft + 130, 225, spaced);
+        pageText(kLeft + 80, 215, spaced);
         endPageText();
         beginPageText(kPageFontHeight, kPageFontWidth, PageTextColour);
         const std::string command = std::string("The other player starts: vrillox --join ") + code + " --meet";
