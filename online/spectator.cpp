@@ -138,6 +138,7 @@ void runFrame(bool shown) {
     } else {
         simulateFrame(input, nullptr, false);
         carryOutRecordedFrame();
+        ++w.unshown;
     }
     recorderAfterFrame(input);
     ++w.ran;

@@ -37,6 +37,7 @@ struct SpectatorRecord {
     OnlineRecording recording;  // as it came, bounded as a session's
     size_t readAt = 0;          // the bytes of the frames run so far
     uint32_t ran = 0;
+    uint32_t unshown = 0;       // of those run, while catching up
     bool live = false;          // caught up: frames are shown and heard
     bool gameEnded = false;     // the server said so: no frame comes after those held
     std::vector<uint8_t> bytes;

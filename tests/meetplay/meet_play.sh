@@ -37,7 +37,7 @@ timeout 90 "$headless" --join "$code" --meet "127.0.0.1:$port" --monkey 2 --fram
     >guest.log 2>&1 &
 guest=$!
 # The watcher comes once the game runs, and catches up.
-sleep 3
+sleep 5
 timeout 90 "$headless" --watch "$code" --meet "127.0.0.1:$port" --frames "$frames" --state watch.json --game-state watch.bin >watch.log 2>&1 &
 watcher=$!
 failed=0
@@ -48,7 +48,13 @@ for f in host guest watch; do echo "== $f"; cat $f.log; done
 for f in host guest; do
     grep -q "vrillox: the link to the other machine is $path" $f.log || { echo "the $f's link is not $path"; failed=1; }
 done
-grep -q "vrillox-headless: watched $frames frames" watch.log || { echo "the watcher did not reach frame $frames"; failed=1; }
+# It came 5 s in, 4 s or more of frames (some 128): all but the newest chunk
+# and the second it trails ran unshown.
+watched=$(sed -n 's/^vrillox-headless: watched \([0-9]*\) frames, \([0-9]*\) of them unshown.*/\1 \2/p' watch.log)
+read -r ran unshown <<<"${watched:-0 0}"
+[ "$ran" = "$frames" ] || { echo "the watcher ran $ran frames, not $frames"; failed=1; }
+[ "$unshown" -ge 60 ] && [ "$unshown" -lt $((frames - 32)) ] ||
+    { echo "the watcher ran $unshown frames unshown: it should catch up on 60 or more, then show the rest"; failed=1; }
 for f in host guest watch; do grep -v '"FrameDelay"' $f.json >$f.paced; done
 [ -s host.bin ] || { echo "the host wrote no state"; failed=1; }
 cmp host.bin guest.bin && cmp host.paced guest.paced || { echo "the players' states differ"; failed=1; }

@@ -498,7 +498,8 @@ int main(int argc, char** argv) {
         watch.frameLimit = run.frameLimit ? run.frames : 0;
         watch.endNotice = false;
         const int watched = vx::watchOnline(watch);
-        std::printf("vrillox-headless: watched %u frames\n", unsigned(vx::spectator.ran));
+        std::printf("vrillox-headless: watched %u frames, %u of them unshown while catching up\n",
+                    unsigned(vx::spectator.ran), unsigned(vx::spectator.unshown));
         if (!run.gameStatePath.empty() && !vx::writeGameState(run.gameStatePath.c_str())) return 1;
         writeState();
         if (watched != 0) return watched;
