@@ -18,9 +18,7 @@ MeetRecord& meet() { return onlineSession.meet; }
 constexpr int kServerEventsPerTurn = 64;
 
 bool sendMeet(const MeetMessage& message) {
-    MeetRecord& m = meet();
-    return !m.serverGone && encodeMeet(message, m.bytes) &&
-           plat::netServerSend(session().link, m.bytes.data(), m.bytes.size(), true);
+    return !meet().serverGone && sendMeetMessage(session().link, message, meet().bytes);
 }
 
 bool sendKind(MeetKind kind) {
@@ -133,13 +131,7 @@ void takeServerMessage(const plat::NetEvent& e) {
     MeetMessage message;
     if (!decodeMeet(e.data, e.size, message)) return;
     switch (message.kind) {
-    case MeetKind::Check: {
-        MeetMessage proof;
-        proof.kind = MeetKind::Proof;
-        proof.number = message.number;
-        sendMeet(proof);
-        break;
-    }
+    case MeetKind::Check: proveToServer(s.link, message, m.bytes); break;
     case MeetKind::Registered:
         if (s.status.hosting && m.step == MeetStep::Greeting) {
             std::memcpy(s.status.code, message.code, sizeof s.status.code);
@@ -291,6 +283,17 @@ bool relayEnded(const uint8_t* data, size_t size) { return size == 1 && data[0] 
 }  // namespace
 
 const plat::NetRelayCodec meetRelayCodec = {wrapRelay, unwrapRelay, relayEnded};
+
+bool sendMeetMessage(plat::NetLink* link, const MeetMessage& message, std::vector<uint8_t>& bytes) {
+    return encodeMeet(message, bytes) && plat::netServerSend(link, bytes.data(), bytes.size(), true);
+}
+
+void proveToServer(plat::NetLink* link, const MeetMessage& check, std::vector<uint8_t>& bytes) {
+    MeetMessage proof;
+    proof.kind = MeetKind::Proof;
+    proof.number = check.number;
+    sendMeetMessage(link, proof, bytes);
+}
 
 std::string meetServerName(const MeetRecord& m) {
     return std::string("the meeting server ") + m.server + ":" + std::to_string(m.serverPort);

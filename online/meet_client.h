@@ -42,6 +42,10 @@ struct MeetRecord {
 // Watchers get the confirmed frames in chunks of about this many.
 constexpr uint32_t kSpectateChunkFrames = 10;
 
+// The message to the server on the link, reliably; false when it could not go.
+bool sendMeetMessage(plat::NetLink* link, const MeetMessage& message, std::vector<uint8_t>& bytes);
+// The server acts on a machine's first message only once this answers its check.
+void proveToServer(plat::NetLink* link, const MeetMessage& check, std::vector<uint8_t>& bytes);
 // "the meeting server SERVER:PORT"
 std::string meetServerName(const MeetRecord& meet);
 // The session just begun meets through the server; code: joining by it.

@@ -10,6 +10,7 @@
 #include "frames/game_state.h"
 #include "frames/window_proc.h"
 #include "net/meet_packets.h"
+#include "online/meet_client.h"
 #include "online/online_start.h"
 #include "recordings/game_recorder.h"
 #include "recordings/replay_player.h"
@@ -30,9 +31,7 @@ constexpr uint32_t kPageMs = 30;
 
 SpectatorRecord& w = spectator;
 
-void send(const MeetMessage& message) {
-    if (encodeMeet(message, w.bytes)) plat::netServerSend(w.link, w.bytes.data(), w.bytes.size(), true);
-}
+void send(const MeetMessage& message) { sendMeetMessage(w.link, message, w.bytes); }
 
 void fail(const std::string& why) {
     if (w.step == WatchStep::Failed) return;
@@ -70,13 +69,7 @@ void takeMessage(const plat::NetEvent& e) {
     MeetMessage message;
     if (!decodeMeet(e.data, e.size, message)) return;
     switch (message.kind) {
-    case MeetKind::Check: {
-        MeetMessage proof;
-        proof.kind = MeetKind::Proof;
-        proof.number = message.number;
-        send(proof);
-        break;
-    }
+    case MeetKind::Check: proveToServer(w.link, message, w.bytes); break;
     case MeetKind::Refused:
         if (w.step == WatchStep::Connecting || w.step == WatchStep::Waiting)
             fail(message.reason == MeetRefusal::NoGame ? "no game is played under the code " + std::string(w.options.code)

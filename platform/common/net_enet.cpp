@@ -307,19 +307,23 @@ NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
     return out;
 }
 
-bool enetSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
-    auto* link = static_cast<EnetLink*>(base);
-    if (link->state != State::Welcomed || !link->peer || size > kNetMaxPacketSize) return false;
+bool sendTo(EnetLink* link, ENetPeer* peer, const uint8_t* data, size_t size, bool reliable) {
+    if (size > kNetMaxPacketSize) return false;
     ENetPacket* packet =
         enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (!packet) return false;
-    if (enet_peer_send(link->peer, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
+    if (enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
         enet_packet_destroy(packet);
         return false;
     }
     enet_host_flush(link->host);
     collectCounts(link);
     return true;
+}
+
+bool enetSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
+    auto* link = static_cast<EnetLink*>(base);
+    return link->state == State::Welcomed && link->peer && sendTo(link, link->peer, data, size, reliable);
 }
 
 NetEvent enetServerService(NetLink* base, uint32_t timeoutMs) {
@@ -352,17 +356,7 @@ NetEvent enetServerService(NetLink* base, uint32_t timeoutMs) {
 
 bool enetServerSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
     auto* link = static_cast<EnetLink*>(base);
-    if (!link->server || !link->serverConnected || size > kNetMaxPacketSize) return false;
-    ENetPacket* packet =
-        enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
-    if (!packet) return false;
-    if (enet_peer_send(link->server, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
-        enet_packet_destroy(packet);
-        return false;
-    }
-    enet_host_flush(link->host);
-    collectCounts(link);
-    return true;
+    return link->server && link->serverConnected && sendTo(link, link->server, data, size, reliable);
 }
 
 NetStats enetStats(NetLink* base) {

@@ -6,6 +6,7 @@
 # the direct one plays on to its end.
 # usage: meet_faults.sh HEADLESS MEET WORKDIR
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 headless=$1 meet=$2 work=$3
 mkdir -p "$work" && cd "$work" || exit 1
 rm -f ./*.log
@@ -33,12 +34,11 @@ expect() {
     fi
 }
 
+source "$here/server.sh"
 # A port where nobody answers: the server's own, once it has stopped.
-"$meet" --port 0 --bind 127.0.0.1 2>dead.log &
-dead=$!
-for _ in $(seq 50); do grep -q listening dead.log && break; sleep 0.1; done
-deadport=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' dead.log)
-kill $dead; wait $dead 2>/dev/null
+start_server "$meet" dead.log || exit 1
+deadport=$server_port
+kill $server_pid; wait $server_pid 2>/dev/null
 
 expect host_no_server 10 "the meeting server 127.0.0.1:$deadport does not answer" -- \
     "$headless" --host 0 --meet "127.0.0.1:$deadport" --frames 100
@@ -47,11 +47,9 @@ expect guest_no_server 10 "the meeting server 127.0.0.1:$deadport does not answe
 expect watcher_no_server 10 "the meeting server 127.0.0.1:$deadport does not answer" -- \
     "$headless" --watch ABCDEF --meet "127.0.0.1:$deadport" --frames 100
 
-"$meet" --port 0 --bind 127.0.0.1 2>server.log &
-pids+=($!)
-for _ in $(seq 50); do grep -q listening server.log && break; sleep 0.1; done
-port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' server.log)
-server=(--meet "127.0.0.1:$port")
+start_server "$meet" server.log || exit 1
+pids+=($server_pid)
+server=(--meet "127.0.0.1:$server_port")
 
 expect wrong_code 5 "refused: no game waits for a player under the code ABCDEF" -- \
     "$headless" --join ABCDEF "${server[@]}" --frames 100
@@ -61,32 +59,15 @@ expect watch_wrong_code 5 "no game is played under the code ABCDEF" -- \
 # A game of two under way: a third player is told as for any code in use.
 "$headless" --host 0 "${server[@]}" --monkey 1 --frames 400 >host.log 2>&1 &
 pids+=($!)
-code=
-for _ in $(seq 100); do
-    code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' host.log)
-    [ -n "$code" ] && break
-    sleep 0.1
-done
+code=$(code_of host.log)
 "$headless" --join "$code" "${server[@]}" --monkey 2 --frames 400 >guest.log 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do grep -q "link to the other machine" guest.log && break; sleep 0.1; done
 expect third_player 5 "refused: no game waits for a player under the code $code" -- \
     "$headless" --join "$code" "${server[@]}" --frames 100
 
-# code_of LOG: the code the host printed there.
-code_of() {
-    local c=
-    for _ in $(seq 100); do
-        c=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' "$1")
-        [ -n "$c" ] && break
-        sleep 0.1
-    done
-    echo "$c"
-}
-"$meet" --port 0 --bind 127.0.0.1 2>restart.log &
-first=$!
-for _ in $(seq 50); do grep -q listening restart.log && break; sleep 0.1; done
-rport=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' restart.log)
+start_server "$meet" restart.log || exit 1
+first=$server_pid rport=$server_port
 at=(--meet "127.0.0.1:$rport" --frames 900 --game-state)
 "$headless" --host 0 "${at[@]}" dhost.bin --monkey 3 >dhost.log 2>&1 &
 dhost=$!
@@ -101,8 +82,8 @@ for _ in $(seq 100); do grep -q "link to the other machine" dguest.log rguest.lo
 sleep 4
 kill $first
 wait $first 2>/dev/null
-"$meet" --port "$rport" --bind 127.0.0.1 2>restarted.log &
-pids+=($!)
+start_server "$meet" restarted.log "$rport"
+pids+=($server_pid)
 for p in dhost dguest rhost rguest; do
     wait ${!p}
     eval "${p}_rc=$?"

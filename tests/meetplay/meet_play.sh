@@ -6,6 +6,7 @@
 # usage: meet_play.sh HEADLESS MEET WORKDIR FRAMES [direct|relayed]
 # "relayed": the guest asks for the relay, and the path must be the server.
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 headless=$1 meet=$2 work=$3 frames=$4 path=${5:-direct}
 relay=()
 [ "$path" = relayed ] && relay=(--relay)
@@ -14,25 +15,15 @@ rm -f ./*.json ./*.bin ./*.log ./*.paced
 pids=()
 finish() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
 trap finish EXIT
-"$meet" --port 0 --bind 127.0.0.1 2>server.log &
-pids+=($!)
-port=
-for _ in $(seq 50); do
-    port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' server.log)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "the server did not say its port"; cat server.log; exit 1; }
+source "$here/server.sh"
+start_server "$meet" server.log || exit 1
+pids+=($server_pid)
+port=$server_port
 timeout 90 "$headless" --host 0 --meet "127.0.0.1:$port" --monkey 1 --frames "$frames" --state host.json --game-state host.bin \
     >host.log 2>&1 &
 host=$!
-code=
-for _ in $(seq 100); do
-    code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at 127\.0\.0\.1:'"$port"'$/\1/p' host.log)
-    [ -n "$code" ] && break
-    sleep 0.1
-done
-[ -n "$code" ] || { echo "the host printed no code"; cat host.log; exit 1; }
+code=$(code_of host.log)
+[ -n "$code" ] && grep -qx "vrillox: code $code at 127.0.0.1:$port" host.log || { echo "the host printed no code"; cat host.log; exit 1; }
 timeout 90 "$headless" --join "$code" --meet "127.0.0.1:$port" --monkey 2 --frames "$frames" --state guest.json --game-state guest.bin "${relay[@]}" \
     >guest.log 2>&1 &
 guest=$!
