@@ -188,6 +188,8 @@ half_seconds=$((frames / 2 / 32))
 session() {
     local name=$1 hp=$2 gp=$3 wp=$4 dir=$work/$1 code= seed
     seed=$(cksum <<<"$name" | cut -c1-4)
+    # Nothing of an earlier run may be taken for this one's.
+    rm -rf "$dir"
     mkdir -p "$dir"
     (cd "$dir" && timeout "$limit" ip netns exec "$(ns $hp)" "$headless" --host 0 --meet 203.0.113.10 --wait 60 \
         --monkey "$seed" --frames "$frames" --game-state host.bin --check-recording >host.out 2>host.err
@@ -226,7 +228,7 @@ wait "${pids[@]}"
 seconds=$(($(date +%s) - start))
 
 failures=0
-{
+report() {
     echo "meetlab: $frames frames a session, uplinks of r2, r4 and r6 at 20+-5 ms and 1 % loss each way"
     printf '%-20s %-10s %-10s %-8s %-8s %8s %-7s %-7s %s\n' session host guest expected path connect players watcher problems
     for s in "${sessions[@]}"; do
@@ -251,7 +253,10 @@ failures=0
             "${path:-none}" "${connect:-?}" $players $watcher "${problems:-ok}"
     done
     echo "$((${#sessions[@]} - failures)) passed, $failures failed, in $seconds s"
-} | tee "$matrix"
+}
+# Not in a pipe: the count of failures must stay in this shell.
+report >"$matrix"
+cat "$matrix"
 if ((failures)); then
     for s in "${sessions[@]}"; do
         read -r name _ <<<"$s"
