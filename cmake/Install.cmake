@@ -23,9 +23,10 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${VRILLOX_APP_ID}.metainfo.xml
 # at the highest level and without a name or time stamp, so the bytes depend
 # on the text alone.
 configure_file(packaging/vrillox.6.in ${CMAKE_BINARY_DIR}/packaging/vrillox.6 @ONLY)
+configure_file(packaging/vrillox-meet.8.in ${CMAKE_BINARY_DIR}/packaging/vrillox-meet.8 @ONLY)
 configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog COPYONLY)
 set(VRILLOX_COMPRESSED_DOCS)
-foreach(doc IN ITEMS vrillox.6 changelog)
+foreach(doc IN ITEMS vrillox.6 vrillox-meet.8 changelog)
   set(text ${CMAKE_BINARY_DIR}/packaging/${doc})
   add_custom_command(OUTPUT ${text}.gz
     COMMAND ${GZIP_PROGRAM} -9nkf ${text}
@@ -35,6 +36,7 @@ foreach(doc IN ITEMS vrillox.6 changelog)
 endforeach()
 add_custom_target(vrillox-docs ALL DEPENDS ${VRILLOX_COMPRESSED_DOCS})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/vrillox.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vrillox-meet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # scripts/play.sh starts the built game through the launcher too, so that a
@@ -82,10 +84,37 @@ set(BINDIR games)
 string(CONFIGURE "${VRILLOX_INSTALL_TIME_CODE}" code @ONLY)
 install(CODE "${code}" COMPONENT debian_launcher EXCLUDE_FROM_ALL)
 
+# The meeting server, and its systemd unit, which names the server by its
+# absolute path: made at install time too. A plain install puts the unit in
+# the prefix's lib/systemd/system; the package in /lib/systemd/system, where
+# systemd on Debian 12 looks for the units of packages.
+install(TARGETS vrillox-meet RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
+set(VRILLOX_UNIT_INSTALL_CODE [=[
+  set(SBINDIR "@CMAKE_INSTALL_SBINDIR@")
+  if(NOT IS_ABSOLUTE "${SBINDIR}")
+    set(SBINDIR "${CMAKE_INSTALL_PREFIX}/${SBINDIR}")
+  endif()
+  set(UNITDIR "@UNITDIR@")
+  if(NOT IS_ABSOLUTE "${UNITDIR}")
+    set(UNITDIR "${CMAKE_INSTALL_PREFIX}/${UNITDIR}")
+  endif()
+  string(MD5 destination "$ENV{DESTDIR}${UNITDIR}")
+  set(unit_work "@CMAKE_BINARY_DIR@/packaging/install/unit-${destination}")
+  configure_file("@CMAKE_SOURCE_DIR@/packaging/vrillox-meet.service.in" "${unit_work}/vrillox-meet.service" @ONLY)
+  file(INSTALL DESTINATION "${UNITDIR}" TYPE FILE FILES "${unit_work}/vrillox-meet.service")
+  file(REMOVE_RECURSE "${unit_work}")
+]=])
+set(UNITDIR lib/systemd/system)
+string(CONFIGURE "${VRILLOX_UNIT_INSTALL_CODE}" code @ONLY)
+install(CODE "${code}" COMPONENT service)
+set(UNITDIR /lib/systemd/system)
+string(CONFIGURE "${VRILLOX_UNIT_INSTALL_CODE}" code @ONLY)
+install(CODE "${code}" COMPONENT debian_service EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL game debian_launcher)
+set(CPACK_COMPONENTS_ALL game debian_launcher debian_service)
 set(CPACK_PACKAGE_NAME vrillox)
 set(CPACK_PACKAGE_VENDOR "Vrillox developers")
 set(CPACK_PACKAGE_CONTACT "Vrillox developers <vrillox@example.org>")
@@ -96,7 +125,11 @@ Vrillox, creatures whose growth creeps outward from their cells. Every round
 has three stages: a planet surface to defend from falling invaders, a maze
 tunnel to fly through, and open space to clear of the last colonies. Two
 players share one view or a split screen. Hiscores of the ten best fighters
-and teams are kept in the player's data directory.")
+and teams are kept in the player's data directory.
+.
+The package also holds vrillox-meet, the server where players who cannot
+reach each other meet by a code, relay when no direct link forms, and are
+watched; its systemd unit runs it without privileges.")
 # Inside the package the prefix is /usr and the staging directory comes
 # through DESTDIR, so the paths written at install time are the final ones.
 set(CPACK_SET_DESTDIR ON)

@@ -38,8 +38,11 @@
 // The exchange. A machine's first message is Register, Join or Watch. The
 // server answers it with Check{cookie}, a fresh random number, and acts on it
 // only once the same peer sends Proof{cookie}: whoever spoofs an address never
-// sees the cookie, and until then gets nothing but the 9 bytes of Check or the
-// 2 of Refused, less than the 64 it sent. Then:
+// sees the cookie, and until then gets nothing but the 9 bytes of Check, less
+// than the 64 it sent. Any other message before the proof, or none within 2 s
+// of the Check, and the server drops the connection without a word. A verified
+// machine that was refused may send another first message on the same
+// connection, with no new Check. Then:
 //   host:    Registered; Paired when a guest joins; RelayOpen / Relay as the
 //            guest; GameStarted once the game runs (no guest is taken after);
 //            SpectateStart once, SpectateFrames in order from frame 0 as frames
@@ -47,9 +50,12 @@
 //   guest:   Paired, or Refused{NoGame} whatever the code's state.
 //   watcher: SpectateStart, SpectateFrames from frame 0, then live; GameEnded.
 // Relay: once the two machines of a pairing have each sent RelayOpen{token},
-// each Relay one of them sends reaches the other as Relay on the same channel;
-// RelayEnded tells one that the other has left. Bye, from a machine, ends all
-// it has at the server.
+// the server sends each RelayOpen{token} back, and from then each Relay one of
+// them sends reaches the other as Relay on the same channel (a Relay before
+// that is dropped). RelayEnded tells both that the relay is over: the other
+// left, or a reliable packet passed the relay's rate. Bye, from a machine,
+// ends all it has at the server. A host whose code ends unused gets
+// Refused{NoGame}.
 #pragma once
 
 #include <cstddef>

@@ -25,8 +25,6 @@ constexpr uint8_t kReliableChannel = 0;
 constexpr int kEventsPerServe = 4096;
 // While fewer slots than this are free, the oldest half-open connect goes.
 constexpr size_t kSpareSlots = 64;
-// What a kept message costs beyond its bytes: ENet's packet and our record.
-constexpr size_t kChunkOverhead = sizeof(ENetPacket) + 32;
 // A watcher is given more frames only once ENet has sent what it had, and
 // then about this much.
 constexpr size_t kWatcherBurstBytes = 16 << 10;
@@ -158,7 +156,10 @@ void MeetServer::sweep() {
 
 MeetCounts MeetServer::counts() const {
     MeetCounts c;
-    for (const Peer& p : peers_) c.peers += p.connected;
+    for (const Peer& p : peers_) {
+        c.peers += p.connected;
+        c.halfOpen += p.halfOpen;
+    }
     for (const auto& [code, game] : games_) {
         c.games += 1;
         c.waitingCodes += game.codeLive && !game.paired && !game.started;
@@ -183,10 +184,16 @@ void MeetServer::onConnect(ENetPeer* peer) {
     p = Peer{};
     p.connected = true;
     p.connectedMs = p.lastHeardMs = now;
-    // Until it shows it hears us, a peer gets no pings and no long resends:
-    // it may be anyone's address, given by someone else.
+    // Until it shows it hears us, a peer gets no pings, no resends past the
+    // proof's time and none sooner than ENet's first guess of a round trip:
+    // it may be anyone's address, given by someone who set the round trip
+    // with acknowledgements of its own making.
     enet_peer_ping_interval(peer, 2 * limits_.greetingMs);
     enet_peer_timeout(peer, 0, limits_.proofMs, limits_.proofMs);
+    p.roundTrip = peer->roundTripTime;
+    p.roundTripVariance = peer->roundTripTimeVariance;
+    peer->roundTripTime = ENET_PEER_DEFAULT_ROUND_TRIP_TIME;
+    peer->roundTripTimeVariance = 0;
     log("connect from %s", describe(index).c_str());
 }
 
@@ -234,6 +241,8 @@ void MeetServer::onReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
         p.verified = true;
         enet_peer_ping_interval(peer, ENET_PEER_PING_INTERVAL);
         enet_peer_timeout(peer, 0, 0, 0);
+        peer->roundTripTime = std::min(peer->roundTripTime, p.roundTrip);
+        peer->roundTripTimeVariance = std::min(peer->roundTripTimeVariance, p.roundTripVariance);
         MeetMessage first;
         decodeMeet(p.pending, kMeetFirstMessageSize, first);
         firstMessage(index, first);
@@ -446,7 +455,7 @@ void MeetServer::hostMessage(int index, Game& game, const MeetMessage& m, ENetPa
 
 void MeetServer::keep(Game& game, ENetPacket* packet, bool isStart, uint32_t first, uint32_t count) {
     game.lastUsedMs = clock_();
-    const size_t bytes = packet->dataLength + kChunkOverhead;
+    const size_t bytes = packet->dataLength + kMeetKeptOverhead;
     if (game.cut || game.storeBytes + bytes > limits_.storeBytesPerGame ||
         storeBytes_ + bytes > limits_.storeBytesInAll) {
         if (!game.cut) log("game %s kept for watchers up to frame %u", game.code, unsigned(game.framesKept));
@@ -628,7 +637,15 @@ void MeetServer::sweepHalfOpen(uint64_t now) {
             p.halfOpenMs = now;
         }
         p.halfOpen = half;
-        // Silence, not a disconnect: the address may be someone else's.
+        // One answer to a connect, never resent: the address may be someone
+        // else's. An answer lost is asked for again by the connect's own
+        // resend, which a fresh slot answers once this one has gone.
+        if (half) {
+            for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+                 it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it))
+                reinterpret_cast<ENetOutgoingCommand*>(it)->roundTripTimeout = 2 * limits_.halfOpenMs + 1000;
+        }
+        // Silence, not a disconnect, for the same reason.
         if (half && (peer->eventData != kMeetConnectData || now - p.halfOpenMs >= limits_.halfOpenMs)) {
             enet_peer_reset(peer);
             p.halfOpen = false;

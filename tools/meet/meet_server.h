@@ -35,12 +35,15 @@ struct MeetLimits {
     uint32_t codeUnusedMs = 10 * 60 * 1000;  // a code ends after this long unused
     uint32_t greetingMs = 5000;         // from the connect to the first message
     uint32_t proofMs = 2000;            // from the Check to the Proof
-    uint32_t halfOpenMs = 400;          // a connect answered but not acknowledged (ENet resends at 500)
+    uint32_t halfOpenMs = 3000;         // a connect answered but not acknowledged: answered once, then let go
     uint32_t idleMs = 60000;            // a peer that neither waits for a guest nor watches, silent
 };
 
+// What a message kept for watchers costs beyond its bytes: ENet's packet and our record.
+constexpr size_t kMeetKeptOverhead = sizeof(ENetPacket) + 32;
+
 struct MeetCounts {
-    size_t peers = 0, waitingCodes = 0, games = 0, relaying = 0, watchers = 0;
+    size_t peers = 0, halfOpen = 0, waitingCodes = 0, games = 0, relaying = 0, watchers = 0;
     size_t storeBytes = 0;
     uint64_t relayedPackets = 0, relayDropped = 0;
 };
@@ -98,6 +101,7 @@ private:
         uint64_t connectedMs = 0, lastHeardMs = 0, checkMs = 0;
         bool greeted = false, verified = false;
         uint64_t cookie = 0;
+        enet_uint32 roundTrip = 0, roundTripVariance = 0;  // as the connect measured them
         uint8_t pending[kMeetFirstMessageSize] = {};
         Role role = Role::None;
         std::string game;  // the code of the game the role is in
