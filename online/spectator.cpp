@@ -234,8 +234,8 @@ int watchOnline(const WatchOptions& options) {
             else plat::postQuitMessage(0);
             break;
         case WatchStep::Failed: {
+            // The box says it on standard error too.
             const std::string text = "Cannot watch game " + std::string(options.code) + ": " + w.failure + ".";
-            std::fprintf(stderr, "vrillox: %s\n", text.c_str());
             plat::messageBox(text.c_str(), kWatchCaption);
             plat::postQuitMessage(1);
             w.step = WatchStep::Ended;
