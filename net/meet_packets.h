@@ -31,7 +31,7 @@
 //   SpectateStart 0D | varint size <= kMeetMaxStartSize | that many bytes
 //   SpectateFrames 0E | varint first | varint count 1..kMeetMaxChunkFrames
 //                 | varint size <= kMeetMaxChunkBytes | that many bytes: count frames,
-//                 each a varint n <= 32 then 3 n varints (the recording's packed form)
+//                 each a varint n <= kMeetMaxFrameMessages then 3 n varints (the recording's packed form)
 //   GameEnded     0F
 //   Bye           10
 //
@@ -62,6 +62,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/packets.h"
+
 namespace vx {
 
 constexpr uint16_t kMeetDefaultPort = 27184;
@@ -81,7 +83,8 @@ constexpr size_t kMeetMaxRelayPayload = (size_t(4) << 20) + 16;
 constexpr size_t kMeetMaxStartSize = size_t(4) << 20;
 constexpr uint32_t kMeetMaxChunkFrames = 1024;
 constexpr size_t kMeetMaxChunkBytes = size_t(64) << 10;
-constexpr uint32_t kMeetMaxFrameMessages = 32;
+// A confirmed frame holds both machines' messages, and a release of F1.
+constexpr uint32_t kMeetMaxFrameMessages = 2 * kNetMaxFrameMessages + 1;
 // Frame numbers stay below 2^31, as the game's do.
 constexpr uint32_t kMeetFrameLimit = uint32_t(1) << 31;
 
