@@ -195,7 +195,7 @@ session() {
         --monkey "$seed" --frames "$frames" --game-state host.bin --check-recording >host.out 2>host.err
      echo $? >host.rc) &
     for _ in $(seq 200); do
-        code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' "$dir/host.out")
+        code=$(sed -n 's/^vrillox: code \([A-Z0-9]*\) at .*/\1/p' "$dir/host.out" 2>/dev/null)
         [[ -n $code ]] && break
         sleep 0.05
     done
@@ -205,7 +205,7 @@ session() {
         --monkey $((seed + 1)) --frames "$frames" --game-state guest.bin --check-recording >guest.out 2>guest.err
      echo $? >guest.rc) &
     for _ in $(seq 400); do
-        grep -q "link to the other machine" "$dir/guest.err" && break
+        grep -qs "link to the other machine" "$dir/guest.err" && break
         sleep 0.025
     done
     echo $(((${EPOCHREALTIME//[.,]/} - start) / 1000)) >"$dir/connect.ms"
