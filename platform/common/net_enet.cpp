@@ -49,6 +49,9 @@ enum class State { Waiting, Meeting, Connecting, Welcomed, Ended };
 // A joiner that meets keeps slots for the server and the host besides
 // strangers being turned away.
 constexpr size_t kMeetingJoinSlots = 8;
+// A connect to the server not answered by then is asked again, afresh: the
+// server answers each connect once, so a lost answer is never sent again.
+constexpr uint32_t kServerRetryMs = 1000;
 
 uint32_t elapsedMs(Clock::time_point since) {
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
@@ -84,6 +87,9 @@ struct EnetLink : NetLink {
     std::deque<Held> peerHeld;
     ENetPeer* server = nullptr;
     bool serverConnected = false;
+    ENetAddress serverAddress{};
+    enet_uint32 serverData = 0;
+    Clock::time_point serverSince{}, serverAsked{};
     struct ServerHeld {
         NetEventKind kind;
         bool reliable;
@@ -264,6 +270,26 @@ void sweepHalfOpen(EnetLink* link) {
     }
 }
 
+// Until the server has answered: a fresh connect every second, and
+// unreachable once a connect's time has passed since the first.
+void askServerAgain(EnetLink* link) {
+    if (!link->server || link->serverConnected || elapsedMs(link->serverAsked) < kServerRetryMs) return;
+    enet_peer_reset(link->server);
+    link->server = nullptr;
+    if (elapsedMs(link->serverSince) >= kNetConnectTimeoutMs) {
+        holdForServer(link, NetEventKind::Unreachable, nullptr, false);
+        return;
+    }
+    link->server = enet_host_connect(link->host, &link->serverAddress, kChannels, link->serverData);
+    link->serverAsked = Clock::now();
+    if (!link->server) {
+        holdForServer(link, NetEventKind::Unreachable, nullptr, false);
+        return;
+    }
+    setTimeout(link->server, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
+    enet_host_flush(link->host);
+}
+
 // Serves ENet until take accepts an event, the time is up, or it has been
 // called kNetMaxEventsPerService times. ENet fails a call for each datagram
 // larger than its buffer, having read it: what waits behind it is read on
@@ -275,6 +301,7 @@ bool serveUntil(EnetLink* link, uint32_t timeoutMs, Take take) {
         const uint32_t spent = elapsedMs(start);
         ENetEvent e{};
         punchingTurn(link->host, link->punching);
+        askServerAgain(link);
         // Probes are due every 100 ms: a longer wait is cut to that.
         uint32_t wait = spent < timeoutMs ? timeoutMs - spent : 0;
         if (link->punching.trying) wait = std::min<uint32_t>(wait, 20);
@@ -416,11 +443,13 @@ EnetLink* meetingLink(NetLink* link) {
 
 // The server's peer on a new link's host; false when the name does not resolve.
 bool connectServer(EnetLink* link, const char* server, uint16_t serverPort, uint32_t connectData) {
-    ENetAddress address{};
+    ENetAddress& address = link->serverAddress;
     if (!server || enet_address_set_host(&address, server) != 0) return false;
     address.port = serverPort;
+    link->serverData = connectData;
     link->server = enet_host_connect(link->host, &address, kChannels, connectData);
     if (!link->server) return false;
+    link->serverSince = link->serverAsked = Clock::now();
     setTimeout(link->server, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
     attachPunching(link->host, &link->punching);
     enet_host_flush(link->host);
