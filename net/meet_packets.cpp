@@ -173,8 +173,9 @@ bool decodeMeet(const uint8_t* data, size_t size, MeetMessage& out) {
     case MeetKind::Register: {
         uint8_t length = 0;
         const uint8_t* text = nullptr;
+        // Each byte, since a NUL would end the text short of its length.
         if (!r.u16(out.protocol) || !r.byte(length) || length == 0 || length > kMeetMaxVersionLength ||
-            !r.bytes(length, text))
+            !r.bytes(length, text) || !std::all_of(text, text + length, [](uint8_t c) { return printable(char(c)); }))
             return false;
         std::memcpy(out.version, text, length);
         if (!readAddresses(r, out.addresses)) return false;

@@ -126,6 +126,31 @@ TEST_F(AttackTest, ConnectsNeverAcknowledgedGetOneAnswerEachAndLeaveNoSlot) {
     EXPECT_TRUE(stillServes());
 }
 
+TEST_F(AttackTest, AConnectWhoseAnswerWasLostIsAnsweredWhenItComesAgain) {
+    start();
+    Client& c = connect();
+    c.serviced = false;
+    pumpFor(100);
+    // The answer is lost on the way: the client asks again after 500 ms.
+    const size_t lost = drain(c.host->socket);
+    EXPECT_EQ(lost, 48u);
+    c.serviced = true;
+    EXPECT_TRUE(pump([&] { return c.connected; }, 2500));
+    EXPECT_FALSE(host(c).empty());
+}
+
+TEST_F(AttackTest, AConnectionWithNothingToDoEndsAfterAMinute) {
+    start();
+    Client& c = connect();
+    ASSERT_TRUE(greet(c, codeMessage(MeetKind::Join, "ABCDEF")));
+    ASSERT_TRUE(waitFor(c, MeetKind::Refused));
+    nowMs += 59999;
+    pumpFor(50);
+    EXPECT_EQ(server->counts().peers, 1u);
+    nowMs += 1;
+    EXPECT_TRUE(pump([&] { return c.closed && server->counts().peers == 0; }));
+}
+
 TEST_F(AttackTest, AnAddressThatNeverHearsTheCheckGetsLessThanItSent) {
     start();
     for (MeetKind kind : {MeetKind::Register, MeetKind::Join, MeetKind::Watch}) {

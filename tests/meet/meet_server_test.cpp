@@ -338,6 +338,7 @@ TEST_F(SpectateFixture, AGameKeepsForWatchersNoMoreThanItsBound) {
     EXPECT_EQ(got[2].message.first, 10u);
     // Once its last watcher has it all, the game's store is let go.
     EXPECT_TRUE(pump([&] { return server->counts().storeBytes == 0; }));
+    EXPECT_EQ(server->counts().games, 0u);
 }
 
 TEST_F(SpectateFixture, WatchersAreCountedPerGame) {

@@ -45,6 +45,6 @@ timeout 5 tail --pid="$pid" -f /dev/null || rc=$?
 wait "$pid" || rc=$?
 pid=
 [[ $rc == 0 ]] || fail "the server stopped with $rc"
-grep -q "^vrillox-meet: stopping$" "$work/log" || fail "no line on stopping"
+grep -q "^vrillox-meet: stopping, 0 packets relayed, 0 not" "$work/log" || fail "no line on stopping"
 ((failures == 0)) || exit 1
 echo "vrillox-meet: options, port and stop as they should be"

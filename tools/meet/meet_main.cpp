@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     while (!stopping) server.serve(100);
-    std::fputs("vrillox-meet: stopping\n", stderr);
+    const vx::MeetCounts c = server.counts();
+    std::fprintf(stderr, "vrillox-meet: stopping, %llu packets relayed, %llu not (no relay open, or past its rate)\n",
+                 static_cast<unsigned long long>(c.relayedPackets), static_cast<unsigned long long>(c.relayDropped));
     return 0;
 }

@@ -29,6 +29,17 @@ constexpr size_t kSpareSlots = 64;
 // then about this much.
 constexpr size_t kWatcherBurstBytes = 16 << 10;
 constexpr uint64_t kAttemptSweepMs = 10000;
+constexpr uint64_t kSweepMs = 10;
+// A connect's answer is sent again only for a datagram of at least its size
+// from the same address, and at most this many times in all.
+constexpr size_t kConnectAnswerBytes = 48;
+constexpr enet_uint16 kConnectAnswerSends = 4;
+
+// The server whose host is being served on this thread: ENet's hook for
+// received datagrams knows the host alone.
+thread_local MeetServer* serving = nullptr;
+
+uint64_t addressKey(const ENetAddress& a) { return uint64_t(a.host) << 16 | a.port; }
 
 MeetAddress meetAddress(const ENetAddress& a) { return {ntohl(a.host), a.port}; }
 
@@ -104,6 +115,10 @@ bool MeetServer::open(const char* address, uint16_t port) {
         log("cannot have UDP port %u", unsigned(port));
         return false;
     }
+    // Room for the bursts of many machines; the kernel keeps it within its
+    // own bound (net.core.rmem_max, wmem_max).
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 << 20);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 8 << 20);
     host_->maximumPacketSize = kMeetMaxRelayPayload + 1;
     host_->maximumWaitingData = kMeetMaxRelayPayload + (64 << 10);
     host_->duplicatePeers = limits_.peersPerAddress;
@@ -118,13 +133,37 @@ uint16_t MeetServer::port() const {
     return a.port;
 }
 
+int MeetServer::onDatagram(ENetHost* host, ENetEvent*) {
+    MeetServer* self = serving;
+    if (!self || host->receivedDataLength < kConnectAnswerBytes) return 0;
+    const auto it = self->halfOpenAt_.find(addressKey(host->receivedAddress));
+    if (it == self->halfOpenAt_.end()) return 0;
+    ENetPeer* peer = &host->peers[it->second];
+    if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) return 0;
+    // It sends again, so our answer or its acknowledgement was lost: one more
+    // answer, on the next pass, for this one datagram.
+    for (ENetListIterator c = enet_list_begin(&peer->sentReliableCommands);
+         c != enet_list_end(&peer->sentReliableCommands); c = enet_list_next(c)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(c);
+        if (command->sendAttempts >= kConnectAnswerSends) continue;
+        command->roundTripTimeout = std::max<enet_uint32>(1, host->serviceTime - command->sentTime);
+    }
+    return 0;
+}
+
 void MeetServer::serve(uint32_t timeoutMs) {
+    serving = this;
+    host_->intercept = onDatagram;
+    bool idle = false;
     for (int turn = 0; turn < kEventsPerServe; ++turn) {
         ENetEvent e{};
         // A failed call is one datagram too large for ENet's buffer, read and
         // dropped: what waits behind it is read on.
         const int got = enet_host_service(host_, &e, turn == 0 ? timeoutMs : 0);
-        if (got == 0) break;
+        if (got == 0) {
+            idle = turn == 0;
+            break;
+        }
         if (got < 0) continue;
         const int index = int(e.peer - host_->peers);
         switch (e.type) {
@@ -136,7 +175,14 @@ void MeetServer::serve(uint32_t timeoutMs) {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
-    sweep();
+    serving = nullptr;
+    // The sweeps go over every slot and game: under load, a hundred times a
+    // second is enough for limits of a second or more.
+    const uint64_t now = clock_();
+    if (idle || now - lastSweepMs_ >= kSweepMs) {
+        lastSweepMs_ = now;
+        sweep();
+    }
 }
 
 void MeetServer::sweep() {
@@ -241,6 +287,9 @@ void MeetServer::onReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel) 
         p.verified = true;
         enet_peer_ping_interval(peer, ENET_PEER_PING_INTERVAL);
         enet_peer_timeout(peer, 0, 0, 0);
+        // Relayed input must never be held back: ENet's throttle drops
+        // unreliable packets whenever the round trip grows.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
         peer->roundTripTime = std::min(peer->roundTripTime, p.roundTrip);
         peer->roundTripTimeVariance = std::min(peer->roundTripTimeVariance, p.roundTripVariance);
         MeetMessage first;
@@ -355,19 +404,25 @@ bool MeetServer::attempt(int index) {
     return true;
 }
 
-void MeetServer::joinGame(int index, const MeetMessage& m) {
+MeetServer::Game* MeetServer::gameFor(int index, const char* code, bool asGuest) {
     if (!attempt(index)) {
         log("%s tries codes too often", describe(index).c_str());
         refuse(index, MeetRefusal::TooMany);
-        return;
+        return nullptr;
     }
-    auto it = games_.find(m.code);
-    if (it == games_.end() || !it->second.codeLive || it->second.paired || it->second.started) {
-        log("%s: no game %s to join", describe(index).c_str(), m.code);
+    auto it = games_.find(code);
+    if (it == games_.end() || !it->second.codeLive || (asGuest && (it->second.paired || it->second.started))) {
+        log("%s: no game %s to %s", describe(index).c_str(), code, asGuest ? "join" : "watch");
         refuse(index, MeetRefusal::NoGame);
-        return;
+        return nullptr;
     }
-    Game& game = it->second;
+    return &it->second;
+}
+
+void MeetServer::joinGame(int index, const MeetMessage& m) {
+    Game* found = gameFor(index, m.code, true);
+    if (!found) return;
+    Game& game = *found;
     game.paired = true;
     game.guest = index;
     game.token = meetRandom();
@@ -392,18 +447,9 @@ void MeetServer::joinGame(int index, const MeetMessage& m) {
 }
 
 void MeetServer::watchGame(int index, const MeetMessage& m) {
-    if (!attempt(index)) {
-        log("%s tries codes too often", describe(index).c_str());
-        refuse(index, MeetRefusal::TooMany);
-        return;
-    }
-    auto it = games_.find(m.code);
-    if (it == games_.end() || !it->second.codeLive) {
-        log("%s: no game %s to watch", describe(index).c_str(), m.code);
-        refuse(index, MeetRefusal::NoGame);
-        return;
-    }
-    Game& game = it->second;
+    Game* found = gameFor(index, m.code, false);
+    if (!found) return;
+    Game& game = *found;
     if (game.watchers.size() >= limits_.watchersPerGame || watchers_ >= limits_.watchersInAll) {
         log("%s: %s has all the watchers it may", describe(index).c_str(), game.code);
         refuse(index, MeetRefusal::Full);
@@ -627,6 +673,7 @@ void MeetServer::sendKept(int index, ENetPacket* packet) {
 
 void MeetServer::sweepHalfOpen(uint64_t now) {
     size_t freeSlots = 0;
+    halfOpenAt_.clear();
     for (size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer* peer = &host_->peers[i];
         Peer& p = peers_[i];
@@ -637,16 +684,18 @@ void MeetServer::sweepHalfOpen(uint64_t now) {
             p.halfOpenMs = now;
         }
         p.halfOpen = half;
-        // One answer to a connect, never resent: the address may be someone
-        // else's. An answer lost is asked for again by the connect's own
-        // resend, which a fresh slot answers once this one has gone.
+        // An answer to a connect is not resent by the clock, since the address
+        // may be someone else's: only each datagram that comes again from it
+        // has one more (onDatagram).
         if (half) {
+            halfOpenAt_[addressKey(peer->address)] = int(i);
             for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
                  it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it))
                 reinterpret_cast<ENetOutgoingCommand*>(it)->roundTripTimeout = 2 * limits_.halfOpenMs + 1000;
         }
         // Silence, not a disconnect, for the same reason.
         if (half && (peer->eventData != kMeetConnectData || now - p.halfOpenMs >= limits_.halfOpenMs)) {
+            log("%s: connect never acknowledged, or of another program", describe(int(i)).c_str());
             enet_peer_reset(peer);
             p.halfOpen = false;
         }
@@ -658,6 +707,7 @@ void MeetServer::sweepHalfOpen(uint64_t now) {
             if (peers_[i].halfOpen && (oldest == host_->peerCount || peers_[i].halfOpenMs < peers_[oldest].halfOpenMs))
                 oldest = i;
         if (oldest == host_->peerCount) return;
+        log("%s: the oldest connect not acknowledged, let go for room", describe(int(oldest)).c_str());
         enet_peer_reset(&host_->peers[oldest]);
         peers_[oldest].halfOpen = false;
     }

@@ -62,7 +62,8 @@ public:
     // one); false, with a reason on stderr, if ENet or the port cannot be had.
     bool open(const char* address, uint16_t port);
     uint16_t port() const;
-    // Serves for up to timeoutMs, or less once it has handled a burst of events.
+    // Serves for up to timeoutMs, or less once it has handled a burst of
+    // events; sweeps when it found nothing to do, or 10 ms after the last sweep.
     void serve(uint32_t timeoutMs);
     // The sweeps of the limits that count time; serve runs them too.
     void sweep();
@@ -120,6 +121,7 @@ private:
         uint64_t refillMs = 0;
     };
 
+    static int onDatagram(ENetHost* host, ENetEvent* event);
     void onConnect(ENetPeer* peer);
     void onReceive(ENetPeer* peer, ENetPacket* packet, uint8_t channel);
     void onGone(int index, const char* why);
@@ -128,6 +130,9 @@ private:
     void dropSilently(ENetPeer* peer, const char* why);
     void firstMessage(int index, const MeetMessage& m);
     void registerHost(int index, const MeetMessage& m);
+    // The live game the code names, one a guest may still join if asGuest;
+    // null, the peer told why not, when there is none or it tries too often.
+    Game* gameFor(int index, const char* code, bool asGuest);
     void joinGame(int index, const MeetMessage& m);
     void watchGame(int index, const MeetMessage& m);
     void hostMessage(int index, Game& game, const MeetMessage& m, ENetPacket* packet);
@@ -158,11 +163,12 @@ private:
     std::vector<Peer> peers_;
     std::unordered_map<std::string, Game> games_;
     std::unordered_map<uint32_t, Attempts> attempts_;
+    std::unordered_map<uint64_t, int> halfOpenAt_;  // address and port -> slot, as the last sweep found them
     size_t storeBytes_ = 0;
     size_t relayPairs_ = 0;
     size_t watchers_ = 0;
     uint64_t relayedPackets_ = 0, relayDropped_ = 0;
-    uint64_t lastAttemptSweepMs_ = 0;
+    uint64_t lastAttemptSweepMs_ = 0, lastSweepMs_ = 0;
     std::vector<uint8_t> scratch_;
 };
 
