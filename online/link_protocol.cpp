@@ -254,6 +254,7 @@ void noteLinkTraffic() {
 void closeLink() {
     OnlineSession& s = session();
     if (!s.link) return;
+    meetLeave();
     noteLinkTraffic();
     plat::netClose(s.link);
     s.link = nullptr;

@@ -90,6 +90,20 @@ bool joinOnline(const char* host, uint16_t port, const OnlineOptions& options) {
     return begin(plat::netJoin(host, port), false, port, options);
 }
 
+bool hostOnlineMeeting(uint16_t port, const char* server, uint16_t serverPort, const OnlineOptions& options) {
+    if (!begin(plat::netHostMeeting(port, server, serverPort, kMeetConnectData), true, port, options)) return false;
+    beginMeeting(server, serverPort, nullptr);
+    return true;
+}
+
+bool joinOnlineMeeting(const char* code, const char* server, uint16_t serverPort, const OnlineOptions& options) {
+    if (!isMeetCode(code) ||
+        !begin(plat::netJoinMeeting(server, serverPort, kMeetConnectData), false, serverPort, options))
+        return false;
+    beginMeeting(server, serverPort, code);
+    return true;
+}
+
 const OnlineStatus& onlineStatus() { return session().status; }
 
 bool onlineActive() { return session().status.phase != OnlinePhase::Off; }
@@ -112,6 +126,7 @@ void onlineMessage(const plat::Message& m) {
 }
 
 void onlineTurn() {
+    meetTurn();
     switch (session().status.phase) {
     case OnlinePhase::Off: return;
     case OnlinePhase::Waiting:
@@ -131,8 +146,11 @@ std::string linkLines(const OnlineStatus& status) {
     const OnlineStats& t = status.stats;
     const double seconds = t.playedMs / 1000.0;
     const double trafficSeconds = t.trafficMs / 1000.0;
-    char text[320];
-    std::snprintf(text, sizeof text,
+    char text[360];
+    const int path = std::snprintf(text, sizeof text, "%s", !status.met ? ""
+                                                          : status.relayed ? "link relayed by the server\n"
+                                                                           : "link direct\n");
+    std::snprintf(text + path, sizeof text - size_t(path),
                   "round trip %u ms\ninput delay %u frames here, %u there\nrollbacks %.1f a second, longest %u "
                   "frames\nstalls %u, %u ms in all\nsent %.1f kB/s, received %.1f kB/s",
                   unsigned(t.roundTripMs), unsigned(status.inputDelay), unsigned(status.peerInputDelay),

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/meet_packets.h"
 #include "net/packets.h"
 #include "platform/platform.h"
 #include "frames/frame_input.h"
@@ -84,6 +85,12 @@ struct OnlineStatus {
     char ourVersion[kNetMaxVersionLength + 1] = {};
     char peerVersion[kNetMaxVersionLength + 1] = {};
     char message[200] = {};  // what went wrong, in a sentence; empty otherwise
+    // Meeting through a server: the game's code (hosting: once the server
+    // gave it), and once the link formed, whether it goes through the server.
+    bool met = false;
+    char code[kMeetCodeLength + 1] = {};
+    bool linked = false;
+    bool relayed = false;
     // Desync: where this machine kept the session as a replay; empty when it
     // could not be kept.
     char keptReplay[96] = {};
@@ -96,6 +103,9 @@ struct OnlineOptions {
     bool writesHiscores = true;                // the guest never writes the host's tables
     uint32_t waitLimitMs = 0;                  // hosting: 0 waits for ever
     uint32_t frameLimit = 0;                   // nonzero: the session ends once this frame is confirmed on both
+    // Meeting: this machine never punches, so the other never learns where
+    // it is; the link goes through the server.
+    bool relayOnly = false;
     // Sees the picture of each frame run again after a correction (the newest
     // frame is presented as in the local game).
     void (*picture)(uint32_t frame, plat::Surface* drawn) = nullptr;
@@ -117,6 +127,12 @@ struct OnlineOptions {
 bool hostOnline(uint16_t port, const OnlineOptions& options);
 // Starts joining; false when the name does not resolve.
 bool joinOnline(const char* host, uint16_t port, const OnlineOptions& options);
+
+// The same through a meeting server (a name or dotted address): the host
+// registers there for a code, the guest joins by one. False when the port
+// cannot be had or the server's name does not resolve.
+bool hostOnlineMeeting(uint16_t port, const char* server, uint16_t serverPort, const OnlineOptions& options);
+bool joinOnlineMeeting(const char* code, const char* server, uint16_t serverPort, const OnlineOptions& options);
 
 const OnlineStatus& onlineStatus();
 // What a player sees of the link in play (F11): round trip, input delays,

@@ -68,6 +68,7 @@ bool endsProgram(OnlinePhase phase) {
 }
 
 std::string peerName() {
+    if (side.meetServer[0]) return "game " + std::string(side.host) + " at " + side.meetServer;
     return std::string(side.host) + ":" + std::to_string(onlineStatus().port);
 }
 
@@ -75,6 +76,7 @@ std::string peerName() {
 std::string failureText(const OnlineStatus& status) {
     switch (status.phase) {
     case OnlinePhase::Unreachable:
+        if (status.met) return "Cannot join " + peerName() + ": " + status.message + ".";
         return "Cannot join " + peerName() + ": " + status.message +
                ".\nIs the game hosted there (vrillox --host), and does UDP port " + std::to_string(status.port) +
                "\nreach that machine through its firewall and router?";
@@ -131,7 +133,10 @@ void drawFailure(const OnlineStatus& status) {
 
 void drawPage(const OnlineStatus& status) {
     switch (status.phase) {
-    case OnlinePhase::Waiting: hostWaitingPage(side.addresses, side.addressCount, status.port); break;
+    case OnlinePhase::Waiting:
+        if (status.met) hostCodePage(status.code, side.meetServer, side.pageTicks);
+        else hostWaitingPage(side.addresses, side.addressCount, status.port);
+        break;
     case OnlinePhase::Connecting: joinConnectingPage(side.host, status.port, side.pageTicks); break;
     case OnlinePhase::Greeting: {
         OnlineNotice notice{"Connected", {"Starting the game..."}, nullptr};
@@ -163,6 +168,11 @@ void showPage(const OnlineStatus& status) {
 }
 
 void onPage(const OnlineStatus& status) {
+    if (status.code[0] && status.hosting && !side.codeShown) {
+        side.codeShown = true;
+        std::printf("vrillox: code %s at %s\n", status.code, side.meetServer);
+        std::fflush(stdout);
+    }
     if (status.phase != side.shownPhase) {
         side.shownPhase = status.phase;
         side.phaseShownMs = plat::timeMs();
@@ -215,6 +225,7 @@ bool startOnlineWindow(const OnlineStart& start, std::string& failure) {
     options.gameVersion = gameVersion();
     options.writesHiscores = start.hosting;
     options.page = onPage;
+    options.relayOnly = start.relayOnly;
     options.pageMessage = onPageMessage;
     if (start.frameHashes) {
         side.hashLog.file = std::fopen(start.frameHashes, "w");
@@ -224,6 +235,21 @@ bool startOnlineWindow(const OnlineStart& start, std::string& failure) {
         }
         options.picture = pictureOfRerun;
         options.shown = pictureShown;
+    }
+    if (start.meetServer) {
+        std::snprintf(side.meetServer, sizeof side.meetServer, "%s:%u", start.meetServer, unsigned(start.meetPort));
+        const bool begun = start.hosting ? hostOnlineMeeting(start.port, start.meetServer, start.meetPort, options)
+                                         : joinOnlineMeeting(start.host, start.meetServer, start.meetPort, options);
+        if (!begun) {
+            failure = start.hosting && start.port
+                          ? "Cannot host on UDP port " + std::to_string(start.port) +
+                                ", or no meeting server is known as " + start.meetServer + "."
+                          : "Cannot meet through " + std::string(start.meetServer) + ": no machine of that name is known.";
+            return false;
+        }
+        if (start.hosting) std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Online: host, the guest has joined");
+        else std::snprintf(titleOnlineLine, sizeof titleOnlineLine, "Online: guest of game %s", start.host);
+        return true;
     }
     if (start.hosting) {
         if (!hostOnline(start.port, options)) {

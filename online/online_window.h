@@ -22,6 +22,10 @@ struct OnlineStart {
     // of its picture and the screen after it, as lines "FRAME HASH SCREEN"
     // (nullptr: none written).
     const char* frameHashes;
+    // Through a meeting server (nullptr: none): host is then the code joined.
+    const char* meetServer = nullptr;
+    uint16_t meetPort = 0;
+    bool relayOnly = false;
 };
 
 constexpr int32_t kAddressesShown = 5;
@@ -42,6 +46,8 @@ struct OnlineWindow {
     char addresses[kAddressesShown][16] = {};
     int32_t addressCount = 0;
     uint32_t pageMark = 0;  // when the last page frame was shown
+    char meetServer[280] = {};  // SERVER:PORT, meeting through it
+    bool codeShown = false;     // its line is on stdout
     int32_t pageTicks = 0;
     OnlinePhase shownPhase = OnlinePhase::Off;
     uint32_t phaseShownMs = 0;

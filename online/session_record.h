@@ -10,6 +10,7 @@
 #include "net/frame_exchange.h"
 #include "net/link_clock.h"
 #include "net/packets.h"
+#include "online/meet_client.h"
 #include "online/online_session.h"
 #include "platform/platform.h"
 
@@ -70,6 +71,7 @@ struct OnlineSession {
     bool confirmedGameKept = false;  // keepConfirmedGame has run
     bool linkTextSet = false;   // the platform holds lines of this session's link, from linkTextMs
     uint32_t linkTextMs = 0;
+    MeetRecord meet;
     Packet packet{};            // decoding and encoding room
     std::vector<uint8_t> bytes;
 };

@@ -30,5 +30,8 @@ constexpr size_t kRecordingMaxBytes = size_t{8} << 20;
 void recordFrame(OnlineRecording& recording, const FrameInput& input);
 // The recorded frames, in order.
 std::vector<FrameInput> recordedFrames(const OnlineRecording& recording);
+// The frame whose bytes begin at `at` of packed frames, and `at` moved past
+// it; false at the end or on bytes that are no frame.
+bool readRecordedFrame(const std::vector<uint8_t>& frames, size_t& at, FrameInput& frame);
 
 }  // namespace vx

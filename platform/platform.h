@@ -266,6 +266,52 @@ void netClose(NetLink* link);
 // This machine's IPv4 addresses but loopback, dotted, in out[0 .. max-1]; returns how many.
 int netLocalAddresses(char (*out)[16], int max);
 
+// Meeting through a server: a link whose own socket also talks to a server,
+// so that the address and port the server sees are those a peer must reach.
+// The link takes its peer only once it knows where (netConnectPeer, or a
+// peer's connect to a host); until then only the server talks.
+struct NetAddress {
+    uint32_t ip = 0;  // IPv4, host order
+    uint16_t port = 0;
+};
+// How long punching tries before the link is relayed.
+constexpr uint32_t kNetPunchMs = 3000;
+// Hosting on port (0: any) or joining from any port, with a connect to the
+// server; null when the port cannot be had or the server's name does not
+// resolve. connectData is what the server's connect request must carry.
+NetLink* netHostMeeting(uint16_t port, const char* server, uint16_t serverPort, uint32_t connectData);
+NetLink* netJoinMeeting(const char* server, uint16_t serverPort, uint32_t connectData);
+// The server's events on a meeting link, apart from the peer's: Connected,
+// Received, Closed, Lost, Unreachable; None on any other link.
+NetEvent netServerService(NetLink* link, uint32_t timeoutMs);
+bool netServerSend(NetLink* link, const uint8_t* data, size_t size, bool reliable);
+// Sends the token to every candidate from the link's socket, again every
+// 100 ms for kNetPunchMs, and answers whoever sends it; an address that sends
+// it first is tried too.
+void netPunch(NetLink* link, const NetAddress* candidates, int count, uint64_t token);
+enum class NetPunchResult { Trying, Found, Failed };
+// Found: the first address that answered (*found).
+NetPunchResult netPunchResult(NetLink* link, NetAddress* found);
+// A joining meeting link connects to its peer there.
+bool netConnectPeer(NetLink* link, const NetAddress& address);
+// The server's message of a relayed packet, wrapped and unwrapped by the
+// meeting's protocol, which only the game knows.
+struct NetRelayCodec {
+    bool (*wrap)(const uint8_t* payload, size_t size, std::vector<uint8_t>& message);
+    // False for a message that is not a relayed packet.
+    bool (*unwrap)(const uint8_t* message, size_t size, const uint8_t** payload, size_t* payloadSize);
+    // Whether the message says the peer has left the relay.
+    bool (*ended)(const uint8_t* message, size_t size);
+};
+// A link to the peer that goes through the server: it takes the meeting link
+// over and closes it with itself. Connected once the peer has opened its end
+// too (peerOpened: its opening has been seen already, by the caller).
+NetLink* netRelay(NetLink* meeting, const NetRelayCodec& codec, bool peerOpened);
+// Whether the server's message is the peer's opening of a relayed link.
+bool netRelayOpening(const NetRelayCodec& codec, const uint8_t* message, size_t size);
+// "192.0.2.1:27184"
+std::string netAddressText(const NetAddress& address);
+
 // ---------------------------------------------------------------- files
 // Writes an RGB picture (3 bytes a pixel, rows top-down) as a PNG file.
 bool writePng(const char* path, int width, int height, const uint8_t* rgb);

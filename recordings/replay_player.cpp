@@ -27,9 +27,9 @@ std::string readProblem(plat::FileRead result, const std::string& path, const st
     }
 }
 
-// A recorded frame is final as it runs: a quit it asks for ends the playback
-// at once, and the hiscore bytes it saves are dropped, since the file keeps
-// the player's tables.
+}  // namespace
+
+// A recorded frame is final as it runs: the file keeps the player's tables.
 void carryOutRecordedFrame() {
     const bool quits = frameOutputs.written.quits;
     const int32_t exitCode = frameOutputs.written.exitCode;
@@ -38,8 +38,6 @@ void carryOutRecordedFrame() {
     frameOutputs.mode = OutputMode::Live;
     QuitProgram(exitCode);
 }
-
-}  // namespace
 
 bool loadReplay(const char* path, Replay& out, std::string& problem) {
     std::vector<uint8_t> bytes;

@@ -33,6 +33,9 @@ struct Playback {
 bool startPlayback(const Replay& replay, Playback& playback);
 ProgramTurn playbackTurn(Playback& playback);
 void endPlayback();
+// After a frame of a recording (one that ran held): a quit it asked for ends
+// the program at once, and the hiscore bytes it saved are dropped.
+void carryOutRecordedFrame();
 // The caption of the boxes that say why a recording cannot be played.
 constexpr const char* kReplayCaption = "Replay";
 

@@ -12,6 +12,8 @@ namespace vx {
 namespace {
 
 constexpr int32_t kLeft = 60;
+constexpr int32_t kCodeFontHeight = 3 * kPageFontHeight;
+constexpr int32_t kCodeFontWidth = 3 * kPageFontWidth;
 // Characters of a line that the page holds right of kLeft.
 constexpr size_t kLineRoom = 50;
 
@@ -64,6 +66,37 @@ void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port) 
     pageText(kLeft, 370, "Across the internet, a router in between must");
     pageText(kLeft, 390, "forward this UDP port to this machine.");
     pageText(190, 440, "ESCAPE to give up...");
+    endPage();
+}
+
+void hostCodePage(const char* code, const char* server, int32_t ticks) {
+    beginPage(true);
+    highlightText(kLeft, 120, "Online game", 11);
+    pageText(190, 440, "ESCAPE to give up...");
+    if (!code[0]) {
+        pageText(kLeft, 190, "Asking the meeting server for a code");
+        fittedText(kLeft + 40, 215, server, true);
+        static const char kWaiting[] = "Waiting for an answer.....";
+        pageText(kLeft, 260, kWaiting, int32_t(sizeof kWaiting - 6) + ticks / 16 % 6);
+        endPage();
+        return;
+    }
+    pageText(kLeft, 150, "Waiting for the other player to join...");
+    pageText(kLeft, 190, "The code of this game:");
+    const std::string command = std::string("The other player starts: vrillox --join ") + code + " --meet";
+    pageText(kLeft, 290, command.c_str());
+    fittedText(kLeft + 40, 315, server, true);
+    pageText(kLeft, 360, "No port needs forwarding: where no direct path");
+    pageText(kLeft, 380, "forms, the meeting server relays the game.");
+    endPageText();
+    // Three times the page font, spaced for reading aloud.
+    beginPageText(kCodeFontHeight, kCodeFontWidth, HighlightColour);
+    std::string spaced;
+    for (size_t i = 0; code[i] && i < 6; ++i) {
+        if (i) spaced += ' ';
+        spaced += code[i];
+    }
+    pageText(kLeft + 80, 215, spaced.c_str());
     endPage();
 }
 

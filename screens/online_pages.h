@@ -19,6 +19,9 @@ std::string joinTarget(const char* host, uint16_t port);
 // This machine's IPv4 addresses (count of them; none is said so) and the port
 // the other player joins.
 void hostWaitingPage(const char (*addresses)[16], int32_t count, uint16_t port);
+// Hosting through a meeting server: the code the other player joins with,
+// large, once the server gave it (empty: still asking), and the server.
+void hostCodePage(const char* code, const char* server, int32_t ticks);
 // `ticks` counts the page's frames, so the player sees it is still trying.
 void joinConnectingPage(const char* host, uint16_t port, int32_t ticks);
 

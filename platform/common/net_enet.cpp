@@ -2,17 +2,23 @@
 // channel 1 unreliable ones. A joining machine counts as connected only once
 // the host has welcomed it with the first reliable packet, so one that the host
 // turns away (it has its peer already) hears "refused", never "connected".
+// A meeting link also holds a peer for the server, whose events are kept
+// apart from the peer's until they are asked for.
 #include <enet/enet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <vector>
 
 #include "platform/common/net_enet.h"
+#include "platform/common/net_punch.h"
 
 namespace plat {
 
@@ -38,7 +44,14 @@ constexpr uint8_t kWelcome[4] = {'V', 'R', 'L', 'X'};
 constexpr enet_uint32 kClosedData = 1;
 constexpr enet_uint32 kRefusedData = 2;
 
-enum class State { Waiting, Connecting, Welcomed, Ended };
+// Meeting: joining through a server, not yet told where the host is.
+enum class State { Waiting, Meeting, Connecting, Welcomed, Ended };
+// A joiner that meets keeps slots for the server and the host besides
+// strangers being turned away.
+constexpr size_t kMeetingJoinSlots = 8;
+// A connect to the server not answered by then is asked again, afresh: the
+// server answers each connect once, so a lost answer is never sent again.
+constexpr uint32_t kServerRetryMs = 1000;
 
 uint32_t elapsedMs(Clock::time_point since) {
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
@@ -66,6 +79,25 @@ struct EnetLink : NetLink {
     Clock::time_point started = Clock::now();
     Clock::time_point lastReceived = started;
     HalfOpen halfOpen[kHostSlots];
+    // The peer's events that came while the server's were asked for.
+    struct Held {
+        NetEvent event;
+        ENetPacket* packet;
+    };
+    std::deque<Held> peerHeld;
+    ENetPeer* server = nullptr;
+    bool serverConnected = false;
+    ENetAddress serverAddress{};
+    enet_uint32 serverData = 0;
+    Clock::time_point serverSince{}, serverAsked{};
+    struct ServerHeld {
+        NetEventKind kind;
+        bool reliable;
+        std::vector<uint8_t> data;
+    };
+    std::deque<ServerHeld> serverHeld;
+    std::vector<uint8_t> serverDelivered;
+    Punching punching;
 };
 
 // ENet's counters are 32 bits: they are moved into ours as they grow.
@@ -96,12 +128,16 @@ void setTimeout(ENetPeer* peer, enet_uint32 timeoutMs, enet_uint32 mostMs) {
     enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeoutMs, mostMs);
 }
 
+// Input must never be held back: ENet's throttle would drop unreliable
+// packets whenever the round trip grows. The server's peer carries relayed
+// input too.
+void noThrottle(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
+
 NetEvent welcomed(EnetLink* link) {
     setTimeout(link->peer, kNetPeerTimeoutMs, kNetPeerTimeoutMostMs);
-    // Input must never be held back: ENet's throttle would drop unreliable
-    // packets whenever the round trip grows.
-    enet_peer_throttle_configure(link->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    noThrottle(link->peer);
     link->state = State::Welcomed;
     link->lastReceived = Clock::now();
     NetEvent event;
@@ -116,8 +152,44 @@ NetEvent ended(EnetLink* link, NetEventKind kind) {
     return event;
 }
 
+void holdForServer(EnetLink* link, NetEventKind kind, const ENetPacket* packet, bool reliable) {
+    if (link->serverHeld.size() >= kNetMaxEventsHeld) return;
+    EnetLink::ServerHeld held{kind, reliable, {}};
+    if (packet) held.data.assign(packet->data, packet->data + packet->dataLength);
+    link->serverHeld.push_back(std::move(held));
+}
+
+void takeServerEvent(EnetLink* link, const ENetEvent& e) {
+    switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        link->serverConnected = true;
+        setTimeout(link->server, kNetPeerTimeoutMs, kNetPeerTimeoutMostMs);
+        noThrottle(link->server);
+        holdForServer(link, NetEventKind::Connected, nullptr, false);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        holdForServer(link, NetEventKind::Received, e.packet, e.channelID == kReliableChannel);
+        enet_packet_destroy(e.packet);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        link->server = nullptr;
+        holdForServer(link,
+                      !link->serverConnected ? NetEventKind::Unreachable
+                      : e.data == 0          ? NetEventKind::Lost
+                                             : NetEventKind::Closed,
+                      nullptr, false);
+        link->serverConnected = false;
+        break;
+    case ENET_EVENT_TYPE_NONE: break;
+    }
+}
+
 // Whether the ENet event becomes the caller's; out is then what it sees.
 bool handle(EnetLink* link, const ENetEvent& e, NetEvent& out) {
+    if (e.peer && e.peer == link->server) {
+        takeServerEvent(link, e);
+        return false;
+    }
     const bool ours = e.peer && e.peer == link->peer;
     switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:
@@ -198,6 +270,26 @@ void sweepHalfOpen(EnetLink* link) {
     }
 }
 
+// Until the server has answered: a fresh connect every second, and
+// unreachable once a connect's time has passed since the first.
+void askServerAgain(EnetLink* link) {
+    if (!link->server || link->serverConnected || elapsedMs(link->serverAsked) < kServerRetryMs) return;
+    enet_peer_reset(link->server);
+    link->server = nullptr;
+    if (elapsedMs(link->serverSince) >= kNetConnectTimeoutMs) {
+        holdForServer(link, NetEventKind::Unreachable, nullptr, false);
+        return;
+    }
+    link->server = enet_host_connect(link->host, &link->serverAddress, kChannels, link->serverData);
+    link->serverAsked = Clock::now();
+    if (!link->server) {
+        holdForServer(link, NetEventKind::Unreachable, nullptr, false);
+        return;
+    }
+    setTimeout(link->server, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
+    enet_host_flush(link->host);
+}
+
 // Serves ENet until take accepts an event, the time is up, or it has been
 // called kNetMaxEventsPerService times. ENet fails a call for each datagram
 // larger than its buffer, having read it: what waits behind it is read on
@@ -208,10 +300,15 @@ bool serveUntil(EnetLink* link, uint32_t timeoutMs, Take take) {
     for (int turn = 0; turn < kNetMaxEventsPerService; ++turn) {
         const uint32_t spent = elapsedMs(start);
         ENetEvent e{};
-        const int got = enet_host_service(link->host, &e, spent < timeoutMs ? timeoutMs - spent : 0);
+        punchingTurn(link->host, link->punching);
+        askServerAgain(link);
+        // Probes are due every 100 ms: a longer wait is cut to that.
+        uint32_t wait = spent < timeoutMs ? timeoutMs - spent : 0;
+        if (link->punching.trying) wait = std::min<uint32_t>(wait, 20);
+        const int got = enet_host_service(link->host, &e, wait);
         collectCounts(link);
         if (link->hosting) sweepHalfOpen(link);
-        if (got == 0) return false;
+        if (got == 0 && elapsedMs(start) >= timeoutMs) return false;
         if (got > 0 && take(e)) return true;
     }
     return false;
@@ -221,6 +318,12 @@ NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
     auto* link = static_cast<EnetLink*>(base);
     NetEvent out;
     releaseDelivered(link);
+    if (!link->peerHeld.empty()) {
+        out = link->peerHeld.front().event;
+        link->delivered = link->peerHeld.front().packet;
+        link->peerHeld.pop_front();
+        return out;
+    }
     if (serveUntil(link, timeoutMs, [&](const ENetEvent& e) { return handle(link, e, out); })) return out;
     // The welcome too must come within the time a connect has.
     if (link->state == State::Connecting && elapsedMs(link->started) >= kNetConnectTimeoutMs) {
@@ -231,19 +334,56 @@ NetEvent enetService(NetLink* base, uint32_t timeoutMs) {
     return out;
 }
 
-bool enetSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
-    auto* link = static_cast<EnetLink*>(base);
-    if (link->state != State::Welcomed || !link->peer || size > kNetMaxPacketSize) return false;
+bool sendTo(EnetLink* link, ENetPeer* peer, const uint8_t* data, size_t size, bool reliable) {
+    if (size > kNetMaxPacketSize) return false;
     ENetPacket* packet =
         enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (!packet) return false;
-    if (enet_peer_send(link->peer, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
+    if (enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, packet) < 0) {
         enet_packet_destroy(packet);
         return false;
     }
     enet_host_flush(link->host);
     collectCounts(link);
     return true;
+}
+
+bool enetSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
+    auto* link = static_cast<EnetLink*>(base);
+    return link->state == State::Welcomed && link->peer && sendTo(link, link->peer, data, size, reliable);
+}
+
+NetEvent enetServerService(NetLink* base, uint32_t timeoutMs) {
+    auto* link = static_cast<EnetLink*>(base);
+    link->serverDelivered.clear();
+    if (link->serverHeld.empty()) {
+        serveUntil(link, timeoutMs, [&](const ENetEvent& e) {
+            ENetPacket* before = link->delivered;
+            link->delivered = nullptr;
+            NetEvent out;
+            if (handle(link, e, out)) {
+                if (link->peerHeld.size() < kNetMaxEventsHeld) link->peerHeld.push_back({out, link->delivered});
+                else if (link->delivered) enet_packet_destroy(link->delivered);
+            }
+            link->delivered = before;
+            return !link->serverHeld.empty();
+        });
+    }
+    NetEvent out;
+    if (link->serverHeld.empty()) return out;
+    EnetLink::ServerHeld& held = link->serverHeld.front();
+    link->serverDelivered.swap(held.data);
+    out.kind = held.kind;
+    out.reliable = held.reliable;
+    out.data = link->serverDelivered.data();
+    out.size = link->serverDelivered.size();
+    link->serverHeld.pop_front();
+    return out;
+}
+
+bool enetServerSend(NetLink* base, const uint8_t* data, size_t size, bool reliable) {
+    auto* link = static_cast<EnetLink*>(base);
+    return link->server && link->serverConnected && sendTo(link, link->server, data, size, reliable);
 }
 
 NetStats enetStats(NetLink* base) {
@@ -269,20 +409,52 @@ uint16_t enetLocalPort(const NetLink* base) {
 void enetClose(NetLink* base) {
     auto* link = static_cast<EnetLink*>(base);
     releaseDelivered(link);
-    if (link->state == State::Welcomed && link->peer) {
-        enet_peer_disconnect_later(link->peer, kClosedData);
+    for (EnetLink::Held& held : link->peerHeld)
+        if (held.packet) enet_packet_destroy(held.packet);
+    const bool peerToWait = link->state == State::Welcomed && link->peer;
+    if (peerToWait) enet_peer_disconnect_later(link->peer, kClosedData);
+    else if (link->state == State::Connecting && link->peer) enet_peer_disconnect_now(link->peer, kClosedData);
+    // What is queued for the server (a goodbye) goes before the disconnect.
+    if (link->server && link->serverConnected) enet_peer_disconnect_later(link->server, kClosedData);
+    else if (link->server) enet_peer_reset(link->server);
+    if (peerToWait || (link->server && link->serverConnected)) {
+        bool peerGone = !peerToWait, serverGone = !link->server;
         serveUntil(link, kNetCloseWaitMs, [&](const ENetEvent& e) {
             if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
-            return e.type == ENET_EVENT_TYPE_DISCONNECT && e.peer == link->peer;
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                peerGone = peerGone || e.peer == link->peer;
+                serverGone = serverGone || e.peer == link->server;
+            }
+            return peerGone && serverGone;
         });
-    } else if (link->state == State::Connecting && link->peer) {
-        enet_peer_disconnect_now(link->peer, kClosedData);
     }
+    detachPunching(link->host);
     enet_host_destroy(link->host);
     delete link;
 }
 
-constexpr NetLinkKind kEnetKind = {enetService, enetSend, enetStats, enetLocalPort, enetClose};
+constexpr NetLinkKind kEnetKind = {enetService,  enetSend,        enetStats, enetLocalPort,
+                                   enetClose,    enetServerService, enetServerSend};
+
+EnetLink* meetingLink(NetLink* link) {
+    return link && link->kind == &kEnetKind && static_cast<EnetLink*>(link)->server ? static_cast<EnetLink*>(link)
+                                                                                     : nullptr;
+}
+
+// The server's peer on a new link's host; false when the name does not resolve.
+bool connectServer(EnetLink* link, const char* server, uint16_t serverPort, uint32_t connectData) {
+    ENetAddress& address = link->serverAddress;
+    if (!server || enet_address_set_host(&address, server) != 0) return false;
+    address.port = serverPort;
+    link->serverData = connectData;
+    link->server = enet_host_connect(link->host, &address, kChannels, connectData);
+    if (!link->server) return false;
+    link->serverSince = link->serverAsked = Clock::now();
+    setTimeout(link->server, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
+    attachPunching(link->host, &link->punching);
+    enet_host_flush(link->host);
+    return true;
+}
 
 }  // namespace
 
@@ -322,6 +494,64 @@ NetLink* enetJoin(const char* hostName, uint16_t port) {
     link->state = State::Connecting;
     enet_host_flush(host);
     return link;
+}
+
+NetLink* netHostMeeting(uint16_t port, const char* server, uint16_t serverPort, uint32_t connectData) {
+    NetLink* base = enetHost(port);
+    if (!base) return nullptr;
+    if (!connectServer(static_cast<EnetLink*>(base), server, serverPort, connectData)) {
+        enetClose(base);
+        return nullptr;
+    }
+    return base;
+}
+
+NetLink* netJoinMeeting(const char* server, uint16_t serverPort, uint32_t connectData) {
+    if (!startEnet()) return nullptr;
+    ENetHost* host = createHost(nullptr, kMeetingJoinSlots);
+    auto* link = host ? new (std::nothrow) EnetLink : nullptr;
+    if (!link) {
+        if (host) enet_host_destroy(host);
+        return nullptr;
+    }
+    link->kind = &kEnetKind;
+    link->host = host;
+    link->state = State::Meeting;
+    if (!connectServer(link, server, serverPort, connectData)) {
+        enetClose(link);
+        return nullptr;
+    }
+    return link;
+}
+
+void netPunch(NetLink* base, const NetAddress* candidates, int count, uint64_t token) {
+    if (EnetLink* link = meetingLink(base)) startPunching(link->host, link->punching, candidates, count, token);
+}
+
+NetPunchResult netPunchResult(NetLink* base, NetAddress* found) {
+    EnetLink* link = meetingLink(base);
+    return link ? punchingResult(link->punching, found) : NetPunchResult::Failed;
+}
+
+bool netConnectPeer(NetLink* base, const NetAddress& address) {
+    EnetLink* link = meetingLink(base);
+    if (!link || link->state != State::Meeting) return false;
+    const ENetAddress to = enetAddress(address);
+    link->peer = enet_host_connect(link->host, &to, kChannels, kConnectData);
+    if (!link->peer) return false;
+    setTimeout(link->peer, kNetConnectTimeoutMs, kNetConnectTimeoutMs);
+    link->state = State::Connecting;
+    link->started = Clock::now();
+    enet_host_flush(link->host);
+    return true;
+}
+
+std::string netAddressText(const NetAddress& address) {
+    in_addr in{};
+    in.s_addr = htonl(address.ip);
+    char text[16] = {};
+    inet_ntop(AF_INET, &in, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(address.port);
 }
 
 int netLocalAddresses(char (*out)[16], int max) {

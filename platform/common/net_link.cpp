@@ -14,6 +14,14 @@ NetStats netStats(NetLink* link) { return link ? link->kind->stats(link) : NetSt
 
 uint16_t netLocalPort(const NetLink* link) { return link ? link->kind->localPort(link) : 0; }
 
+NetEvent netServerService(NetLink* link, uint32_t timeoutMs) {
+    return link && link->kind->serverService ? link->kind->serverService(link, timeoutMs) : NetEvent{};
+}
+
+bool netServerSend(NetLink* link, const uint8_t* data, size_t size, bool reliable) {
+    return link && link->kind->serverSend && link->kind->serverSend(link, data, size, reliable);
+}
+
 void netClose(NetLink* link) {
     if (link) link->kind->close(link);
 }

@@ -17,6 +17,9 @@ struct NetLinkKind {
     NetStats (*stats)(NetLink* link);
     uint16_t (*localPort)(const NetLink* link);
     void (*close)(NetLink* link);
+    // Of a link that meets through a server; null on the others.
+    NetEvent (*serverService)(NetLink* link, uint32_t timeoutMs);
+    bool (*serverSend)(NetLink* link, const uint8_t* data, size_t size, bool reliable);
 };
 
 struct NetLink {
@@ -34,5 +37,8 @@ constexpr uint32_t kNetCloseWaitMs = 1000;
 // netService hands over one event; those for others are answered and passed
 // over, this many at most in one call.
 constexpr int kNetMaxEventsPerService = 256;
+// Events a link holds for the side that has not asked yet (the server's, or
+// the peer's); past this many the newest are dropped.
+constexpr size_t kNetMaxEventsHeld = 1024;
 
 }  // namespace plat

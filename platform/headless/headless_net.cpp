@@ -432,7 +432,8 @@ void virtualClose(NetLink* base) {
     delete link;
 }
 
-constexpr NetLinkKind kVirtualKind = {virtualService, virtualSend, virtualStats, virtualLocalPort, virtualClose};
+constexpr NetLinkKind kVirtualKind = {virtualService, virtualSend, virtualStats, virtualLocalPort, virtualClose,
+                                      nullptr,        nullptr};
 
 VirtualLink* attach(uint16_t port, bool hosting) {
     auto* link = new (std::nothrow) VirtualLink;

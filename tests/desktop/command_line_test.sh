@@ -35,7 +35,8 @@ done
 
 # The help text names the options, the hiscore file and the recordings.
 env -u DISPLAY "$game" --help >"$work/out"
-for word in --help --version --replay --host --join --input-delay 27183 Hiscore.vrx replays/; do
+for word in --help --version --replay --host --join --input-delay --meet --watch --relay 27183 27184 Hiscore.vrx \
+    replays/; do
     grep -qF -- "$word" "$work/out" || fail "--help does not mention $word"
 done
 [[ $(wc -l <"$work/out") -gt 5 ]] || fail "--help text is too short"
@@ -99,6 +100,22 @@ bad=(
     "--join 127.0.0.1 --input-delay -1|--input-delay needs a number of frames from 0 to 8"
     "--replay x.vrxreplay --host|--replay plays a recording here alone"
     "--join 127.0.0.1 --replay x.vrxreplay|--replay plays a recording here alone"
+    "--meet localhost|--meet is for an online game"
+    "--host --meet|--meet needs the meeting server"
+    "--host --meet localhost:0|the port must be a number from 1 to 65535"
+    "--join ABCDEF --meet ::1|IPv6 addresses cannot be joined yet"
+    "--join ABCDE --meet localhost|a code is 6 letters and digits"
+    "--join ABCDE0 --meet localhost|a code is 6 letters and digits"
+    "--join ABCDEFG --meet localhost|a code is 6 letters and digits"
+    "--watch|--watch needs the game's code"
+    "--watch ABCDEF|--watch watches through a meeting server"
+    "--watch ABCDEI --meet localhost|a code is 6 letters and digits"
+    "--watch ABCDEF --meet localhost --host|give one --host, --join or --watch"
+    "--host --watch ABCDEF --meet localhost|give one --host, --join or --watch"
+    "--watch ABCDEF --meet localhost --input-delay 2|a watcher plays nothing"
+    "--host --relay|--relay is for a game met through a server"
+    "--watch ABCDEF --meet localhost --relay|--relay is for a game met through a server"
+    "--replay x.vrxreplay --watch ABCDEF --meet localhost|--replay plays a recording here alone"
 )
 for entry in "${bad[@]}"; do
     IFS='|' read -r args words <<<"$entry"
@@ -112,7 +129,8 @@ done
 # Good online options go on to open the window, which fails here without a
 # display: exit code 1, not 2.
 for args in "--host" "--host 0" "--host 27183 --input-delay 2" "--join localhost" \
-    "--join 127.0.0.1:5000 --input-delay 0" "--input-delay 8 --join localhost:27183"; do
+    "--join 127.0.0.1:5000 --input-delay 0" "--input-delay 8 --join localhost:27183" \
+    "--host --meet localhost" "--meet localhost:27184 --join abcdef --relay" "--watch ABCDEF --meet 127.0.0.1"; do
     rc=0
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$game" $args >"$work/out" 2>"$work/err" || rc=$?
     [[ $rc == 1 ]] || fail "vrillox $args without a display exited $rc, expected 1"

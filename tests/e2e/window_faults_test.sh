@@ -158,5 +158,7 @@ while IFS='|' read -r name args says; do
 done <<CASES
 busy|--host $busy|Online game: Cannot host on UDP port $busy: it is in use by another program or not allowed here.
 unknown|--join no-such-machine.invalid|Online game: Cannot join no-such-machine.invalid: no machine of that name is known.
+meet-unknown|--join ABCDEF --meet no-such-machine.invalid|Online game: Cannot meet through no-such-machine.invalid: no machine of that name is known.
+watch-unknown|--watch ABCDEF --meet no-such-machine.invalid|Watching a game: Cannot watch game ABCDEF: no machine named no-such-machine.invalid is known.
 garbage|--replay garbage.vrxreplay|Replay: garbage.vrxreplay: not a Vrillox replay
 CASES

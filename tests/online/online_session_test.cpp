@@ -40,6 +40,17 @@ TEST(LinkLines, SayEachFigureOfTheLink) {
               "stalls 0, 0 ms in all\nsent 0.0 kB/s, received 0.0 kB/s");
 }
 
+// Met through a server, the first line says which path the link took.
+TEST(LinkLines, NameThePathOfALinkMetThroughAServer) {
+    OnlineStatus status;
+    status.met = true;
+    const std::string rest = "round trip 0 ms\ninput delay 0 frames here, 0 there\nrollbacks 0.0 a second, longest 0 "
+                             "frames\nstalls 0, 0 ms in all\nsent 0.0 kB/s, received 0.0 kB/s";
+    EXPECT_EQ(linkLines(status), "link direct\n" + rest);
+    status.relayed = true;
+    EXPECT_EQ(linkLines(status), "link relayed by the server\n" + rest);
+}
+
 class LinkLinesInPlay : public testing::SessionTest {};
 
 // The lines are there while the game is played, and gone once it ends.

@@ -34,6 +34,32 @@ TEST(SessionRecording, PacksEachFrameAsWorkedOutAndGivesItBack) {
     for (size_t i = 0; i < wide.size(); ++i) EXPECT_TRUE(same(back[2].messages[i], wide[i])) << i;
 }
 
+// A watcher reads frames as they come, one at a time, from bytes that may end
+// anywhere: a frame cut short is not taken, and the place stays before it.
+TEST(SessionRecording, AFrameIsReadAtItsPlaceAndOneCutShortIsNot) {
+    // An empty frame (00), then a key-down of Left with lParam 1 (01 80 02 25 02).
+    const std::vector<uint8_t> packed = {0x00, 0x01, 0x80, 0x02, 0x25, 0x02};
+    FrameInput frame;
+    size_t at = 0;
+    ASSERT_TRUE(readRecordedFrame(packed, at, frame));
+    EXPECT_EQ(at, 1u);
+    EXPECT_TRUE(frame.messages.empty());
+    ASSERT_TRUE(readRecordedFrame(packed, at, frame));
+    EXPECT_EQ(at, 6u);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_TRUE(same(frame.messages[0], {plat::WM_KEYDOWN, plat::VK_LEFT, 1}));
+    EXPECT_FALSE(readRecordedFrame(packed, at, frame)) << "at the end";
+    for (size_t cut = 2; cut < packed.size(); ++cut) {
+        const std::vector<uint8_t> shorter(packed.begin(), packed.begin() + std::ptrdiff_t(cut));
+        size_t second = 1;
+        EXPECT_FALSE(readRecordedFrame(shorter, second, frame)) << "cut after " << cut << " bytes";
+        EXPECT_EQ(second, 1u);
+    }
+    // A count larger than the bytes left could ever hold.
+    size_t start = 0;
+    EXPECT_FALSE(readRecordedFrame({0x05, 0x00, 0x00}, start, frame));
+}
+
 TEST(SessionRecording, IsCutAtItsBoundAndKeepsWhatCameBefore) {
     OnlineRecording r;
     // Three empty frames of one byte each fill the bound to the byte; the

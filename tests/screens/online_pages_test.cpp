@@ -52,6 +52,23 @@ TEST_F(OnlinePagesTest, TheWaitingPageSaysThePortToJoinUnlessItIsTheDefault) {
     }
 }
 
+// Hosting through a meeting server: while it answers, the server asked; then
+// the code, in white at three times the page font, its characters spaced.
+TEST_F(OnlinePagesTest, TheMeetingHostsPageShowsTheCodeLargeOnceTheServerGaveIt) {
+    testing::clearPage();
+    hostCodePage("", "meet.example.org:27184", 0);
+    testing::expectTextPass({
+        whiteLine(60, 120, "Online game"),
+        {190, 440, "ESCAPE to give up..."},
+        {60, 190, "Asking the meeting server for a code"},
+        whiteLine(100, 215, "meet.example.org:27184"),
+        {60, 260, "Waiting for an answer"},
+    });
+    testing::clearPage();
+    hostCodePage("HN3M5W", "meet.example.org:27184", 0);
+    testing::expectTextPass({whiteLine(140, 215, "H N 3 M 5 W")}, 48, 36);
+}
+
 TEST(OnlinePageLines, ALineLongerThanItsRoomIsCutToItWithDots) {
     struct Case {
         std::string text;

@@ -20,7 +20,9 @@
 #include "shell/entry.h"
 #include "recordings/game_recorder.h"
 #include "frames/new_game.h"
+#include "net/meet_packets.h"
 #include "online/online_session.h"
+#include "online/spectator.h"
 #include "recordings/replay_player.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
@@ -39,6 +41,9 @@ constexpr const char* kUsage =
     "                        [--record FILE.vrxreplay] [--record-games] [--game-state FILE]\n"
     "                        [--host PORT | --join HOST:PORT] [--input-delay D] [--speed F] [--wait SECONDS]\n"
     "                        [--game-version TEXT] [--check-recording] [--alter-state FRAME]\n"
+    "                        [--meet SERVER[:PORT] [--relay]] (with --host PORT, or --join CODE for HOST:PORT)\n"
+    "       vrillox-headless --watch CODE --meet SERVER[:PORT] [--frames N] [--state FILE] [--game-state FILE]\n"
+    "                        [--record-games]\n"
     "       vrillox-headless --replay FILE.vrxreplay [--frames N] [--shot FRAME:FILE.png]... [--state FILE]\n"
     "                        [--hash FRAME]... [--check-invariants] [--game-state FILE]\n"
     "       vrillox-headless --help\n";
@@ -91,6 +96,8 @@ struct Run {
     uint32_t alterFrame = 0;
     bool stateWritten = false;
     bool failed = false;
+    std::string joinText;  // --join's value: HOST:PORT, or a code with --meet
+    std::string watchCode;
 };
 Run run;
 
@@ -188,8 +195,20 @@ bool onlineArgument(const std::string& option, const std::string& value) {
             if (port > 0xFFFF) throw BadArgument{"--host: port must be 0..65535"};
             o.port = uint16_t(port);
         } else {
-            hostAndPort(value);
+            run.joinText = value;
         }
+    } else if (option == "--meet") {
+        const size_t colon = value.rfind(':');
+        o.meetServer = value.substr(0, colon);
+        o.meetPort = vx::kMeetDefaultPort;
+        if (colon != std::string::npos) {
+            const uint32_t port = numberArgument(option, value.substr(colon + 1));
+            if (port == 0 || port > 0xFFFF) throw BadArgument{"--meet: port must be 1..65535"};
+            o.meetPort = uint16_t(port);
+        }
+        if (o.meetServer.empty()) throw BadArgument{"--meet: expected SERVER[:PORT], got '" + value + "'"};
+    } else if (option == "--watch") {
+        run.watchCode = value;
     } else if (option == "--input-delay") {
         const uint32_t delay = numberArgument(option, value);
         if (delay > vx::kNetMaxInputDelay) throw BadArgument{"--input-delay: at most 8 frames"};
@@ -227,11 +246,15 @@ void parseArguments(int argc, char** argv) {
             run.recordGames = true;
             continue;
         }
+        if (option == "--relay") {
+            run.online.relayOnly = true;
+            continue;
+        }
         static const char* const kValued[] = {"--seed",   "--frames", "--script",     "--shot",   "--state",
                                               "--start",  "--map",    "--hash",       "--monkey", "--sync-test",
                                               "--record", "--replay", "--game-state", "--host",   "--join",
                                               "--input-delay", "--speed", "--wait",   "--game-version",
-                                              "--alter-state"};
+                                              "--alter-state", "--meet", "--watch"};
         if (i + 1 >= argc)
             throw BadArgument{std::find(std::begin(kValued), std::end(kValued), option) != std::end(kValued)
                                   ? option + ": missing value"
@@ -285,6 +308,24 @@ void parseArguments(int argc, char** argv) {
             throw BadArgument{"unknown option '" + option + "'"};
         }
     }
+    vx::OnlineRun& o = run.online;
+    if (!run.watchCode.empty()) {
+        if (o.on || o.meetServer.empty() || run.monkey || run.scripted || run.start || !run.replayPath.empty() ||
+            !run.maps.empty() || run.syncWindow || !run.recordPath.empty())
+            throw BadArgument{"--watch: needs --meet SERVER and plays what the server passes on; --host, --join, "
+                              "--monkey, --script, --start, --replay, --map, --sync-test and --record do not go with it"};
+        if (!vx::isMeetCode(run.watchCode.c_str())) throw BadArgument{"--watch: '" + run.watchCode + "' is no code"};
+    } else if (!o.meetServer.empty() && !o.on) {
+        throw BadArgument{"--meet: only with --host, --join or --watch"};
+    }
+    if (o.relayOnly && (o.meetServer.empty() || !o.on)) throw BadArgument{"--relay: only with --meet and --host or --join"};
+    if (o.on && !o.hosting && !o.meetServer.empty()) {
+        if (!vx::isMeetCode(run.joinText.c_str())) throw BadArgument{"--join: '" + run.joinText + "' is no code"};
+        o.host = run.joinText;
+        o.port = o.meetPort;
+    } else if (o.on && !o.hosting) {
+        hostAndPort(run.joinText);
+    }
     if (run.monkey && !run.frameLimit) throw BadArgument{"--monkey: needs --frames N, or it plays for ever"};
     // A recording brings its own start and input.
     if (!run.replayPath.empty() && (run.seedGiven || run.scripted || run.start || !run.maps.empty() || run.monkey ||
@@ -327,6 +368,8 @@ void breakRun(const std::string& problem) {
 }
 
 void beforeFrame(uint32_t frame) {
+    // A watcher's frames come from the server, its limit counts them itself.
+    if (!run.watchCode.empty()) return;
     if (!run.begun && !run.replayPath.empty()) {
         run.begun = true;
         if (run.checkInvariants) vx::noteInvariantStart();
@@ -446,6 +489,22 @@ int main(int argc, char** argv) {
     if (run.online.on) {
         if (run.online.gameVersion.empty()) run.online.gameVersion = vx::gameVersion();
         if (!vx::startOnlineRun(run.online, &run.hashes, run.hashFrames)) return 1;
+    }
+    if (!run.watchCode.empty()) {
+        plat::headless::setRealClock(1);
+        vx::WatchOptions watch;
+        watch.code = run.watchCode.c_str();
+        watch.server = run.online.meetServer.c_str();
+        watch.serverPort = run.online.meetPort;
+        watch.frameLimit = run.frameLimit ? run.frames : 0;
+        watch.endNotice = false;
+        const int watched = vx::watchOnline(watch);
+        std::printf("vrillox-headless: watched %u frames, %u of them unshown while catching up\n",
+                    unsigned(vx::spectator.ran), unsigned(vx::spectator.unshown));
+        if (!run.gameStatePath.empty() && !vx::writeGameState(run.gameStatePath.c_str())) return 1;
+        writeState();
+        if (watched != 0) return watched;
+        return run.failed ? 1 : 0;
     }
     const int code = run.replayPath.empty() ? vx::runProgram() : replay(recording);
     if (!run.recordPath.empty()) writeRecording();

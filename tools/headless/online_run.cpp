@@ -22,6 +22,8 @@ struct Hashes {
 Hashes hashes;
 int failure = 0;
 bool goesOnAlone = false;
+std::string meetServer;  // SERVER:PORT
+bool codeShown = false;
 
 struct Periods {
     double speed = 1;
@@ -47,6 +49,13 @@ void pictureOfRerun(uint32_t frame, plat::Surface* drawn) {
 void page(const OnlineStatus& status) {
     switch (status.phase) {
     case OnlinePhase::Waiting:
+        if (status.code[0] && !codeShown) {
+            codeShown = true;
+            std::printf("vrillox: code %s at %s\n", status.code, meetServer.c_str());
+            std::fflush(stdout);
+        }
+        plat::waitUntil(plat::timeMs(), 5);
+        return;
     case OnlinePhase::Connecting:
     case OnlinePhase::Greeting: plat::waitUntil(plat::timeMs(), 5); return;
     case OnlinePhase::Ended: plat::postQuitMessage(0); return;
@@ -97,6 +106,24 @@ bool startOnlineRun(const OnlineRun& run, std::vector<FrameHash>* out, const std
     // Frames run again are drawn only for the pictures asked for.
     if (!hashFrames.empty()) options.picture = pictureOfRerun;
     options.page = page;
+    options.relayOnly = run.relayOnly;
+    if (!run.meetServer.empty()) {
+        meetServer = run.meetServer + ":" + std::to_string(run.meetPort);
+        const bool begun = run.hosting
+                               ? hostOnlineMeeting(run.port, run.meetServer.c_str(), run.meetPort, options)
+                               : joinOnlineMeeting(run.host.c_str(), run.meetServer.c_str(), run.meetPort, options);
+        if (!begun) {
+            std::fprintf(stderr, "vrillox-headless: --meet: port %u cannot be had, or %s does not resolve\n",
+                         unsigned(run.port), run.meetServer.c_str());
+            return false;
+        }
+        if (run.hosting) {
+            std::printf("vrillox-headless: hosting on port %u through %s\n", unsigned(onlineStatus().port),
+                        meetServer.c_str());
+            std::fflush(stdout);
+        }
+        return true;
+    }
     if (run.hosting) {
         if (!hostOnline(run.port, options)) {
             std::fprintf(stderr, "vrillox-headless: --host: port %u cannot be had\n", unsigned(run.port));

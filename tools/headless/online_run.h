@@ -23,6 +23,10 @@ struct OnlineRun {
     std::string gameVersion;
     uint32_t waitSeconds = 30; // hosting: for the other machine
     uint32_t frameLimit = 0;
+    // --meet SERVER[:PORT]: hosting or joining (host is then the code) through it.
+    std::string meetServer;
+    uint16_t meetPort = 0;
+    bool relayOnly = false;  // --relay
 };
 
 // Exit codes of an online run that did not end as both agreed.

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "online/input_delay.h"
+#include "net/meet_packets.h"
 #include "online/online_session.h"
 #include "tools/print_text.h"
 
@@ -16,6 +18,9 @@ constexpr const char* kHelp =
     "Usage: vrillox [--help | --version | --replay FILE]\n"
     "       vrillox --host [PORT] [--input-delay D]\n"
     "       vrillox --join HOST[:PORT] [--input-delay D]\n"
+    "       vrillox --host [PORT] --meet SERVER[:PORT] [--relay] [--input-delay D]\n"
+    "       vrillox --join CODE --meet SERVER[:PORT] [--relay] [--input-delay D]\n"
+    "       vrillox --watch CODE --meet SERVER[:PORT]\n"
     "\n"
     "Vrillox, a 2D action game for one or two players: fly a round ship through\n"
     "a scrolling world and clear it of the Vrillox and their growth.\n"
@@ -29,8 +34,8 @@ constexpr const char* kHelp =
     "             Alt+Enter switches between full screen and a window.\n"
     "Online:      one player hosts, the other joins; each steers a ship with\n"
     "             player one's keys, F2 on either machine starts the game;\n"
-    "             F11 shows or hides the link: round trip, input delays,\n"
-    "             rollbacks, stalls and traffic.\n"
+    "             F11 shows or hides the link: direct or relayed, round trip,\n"
+    "             input delays, rollbacks, stalls and traffic.\n"
     "\n"
     "The hiscore file \"Hiscore.vrx\", the pictures and the recordings of the\n"
     "games played (replays/*.vrxreplay) are kept in the working directory; the\n"
@@ -47,6 +52,17 @@ constexpr const char* kHelp =
     "                      IPv4 address (default 27183; 0 takes any free port)\n"
     "  --join HOST[:PORT]  join the player hosting on HOST, a name or an IPv4\n"
     "                      address (default port 27183)\n"
+    "  --meet SERVER[:PORT] meet the other player through the meeting server\n"
+    "                      SERVER (default port 27184): --host gets a code of six\n"
+    "                      letters and digits to give the other player, who joins\n"
+    "                      with --join CODE; no port needs forwarding, and where\n"
+    "                      no direct path forms the server relays the game\n"
+    "  --relay             with --meet: play through the meeting server only, so\n"
+    "                      that the other player never learns this machine's\n"
+    "                      address\n"
+    "  --watch CODE        watch the game of that code live through the meeting\n"
+    "                      server, a second behind the players; Escape or F6\n"
+    "                      leaves\n"
     "  --input-delay D     hold this machine's own keys back D frames, 0 to 8:\n"
     "                      fewer corrections on the other machine (without it,\n"
     "                      chosen from the round trip, 1 frame for each 64 ms)\n"
@@ -105,6 +121,30 @@ bool readJoin(const char* text, CommandLine& line, CommandLine& refusal) {
     return true;
 }
 
+// SERVER or SERVER:PORT, as --join reads a host.
+bool readServer(const char* text, CommandLine& line, CommandLine& refusal) {
+    CommandLine server;
+    if (!readJoin(text, server, refusal)) return false;
+    std::memcpy(line.meetServer, server.joinHost, sizeof line.meetServer);
+    line.meetPort = std::strchr(text, ':') ? server.port : vx::kMeetDefaultPort;
+    return true;
+}
+
+// Six characters of the codes' alphabet; small letters are taken for capitals.
+bool readCode(const char* option, const char* text, CommandLine& line, CommandLine& refusal) {
+    char code[sizeof line.code] = {};
+    const size_t n = std::strlen(text);
+    for (size_t i = 0; i < n && i < vx::kMeetCodeLength; ++i)
+        code[i] = text[i] >= 'a' && text[i] <= 'z' ? char(text[i] - 'a' + 'A') : text[i];
+    if (n != vx::kMeetCodeLength || !vx::isMeetCode(code)) {
+        refusal = refuse("%s %s: a code is %d letters and digits of \"%s\"", option, text, int(vx::kMeetCodeLength),
+                         vx::kMeetCodeAlphabet);
+        return false;
+    }
+    std::memcpy(line.code, code, sizeof line.code);
+    return true;
+}
+
 }  // namespace
 
 CommandLine handleCommandLine(int argc, char** argv) {
@@ -117,7 +157,10 @@ CommandLine handleCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        const bool hostOrJoin = std::strcmp(arg, "--host") == 0 || std::strcmp(arg, "--join") == 0;
+        const bool hostOrJoin = std::strcmp(arg, "--host") == 0 || std::strcmp(arg, "--join") == 0 ||
+                                std::strcmp(arg, "--watch") == 0;
+        if (hostOrJoin && (line.watch || std::strcmp(arg, "--watch") == 0) && (line.host || line.join || line.watch))
+            return refuse("%s: give one --host, --join or --watch, not two nor twice", arg);
         if (hostOrJoin && (line.host || line.join))
             return refuse("%s: give one --host or one --join, not both nor twice", arg);
         if (std::strcmp(arg, "--host") == 0) {
@@ -132,10 +175,27 @@ CommandLine handleCommandLine(int argc, char** argv) {
                 ++i;
             }
         } else if (std::strcmp(arg, "--join") == 0) {
-            if (!next || next[0] == '-') return refuse("%s", "--join needs the machine to join: --join HOST[:PORT]");
-            CommandLine refusal;
-            if (!readJoin(next, line, refusal)) return refusal;
+            if (!next || next[0] == '-')
+                return refuse("%s", "--join needs the machine to join: --join HOST[:PORT], or --join CODE --meet SERVER");
+            // A code or a machine: which, --meet tells, wherever it stands.
+            std::snprintf(line.joinHost, sizeof line.joinHost, "%s", next);
+            if (std::strlen(next) >= sizeof line.joinHost)
+                return refuse("--join: the machine's name is longer than %d characters", int(sizeof line.joinHost - 1));
             line.join = true;
+            ++i;
+        } else if (std::strcmp(arg, "--watch") == 0) {
+            if (!next || next[0] == '-') return refuse("%s", "--watch needs the game's code: --watch CODE --meet SERVER");
+            CommandLine refusal;
+            if (!readCode("--watch", next, line, refusal)) return refusal;
+            line.watch = true;
+            ++i;
+        } else if (std::strcmp(arg, "--relay") == 0) {
+            line.relay = true;
+        } else if (std::strcmp(arg, "--meet") == 0) {
+            if (!next || next[0] == '-') return refuse("%s", "--meet needs the meeting server: --meet SERVER[:PORT]");
+            CommandLine refusal;
+            if (!readServer(next, line, refusal)) return refusal;
+            line.meet = true;
             ++i;
         } else if (std::strcmp(arg, "--input-delay") == 0) {
             long delay = 0;
@@ -154,8 +214,23 @@ CommandLine handleCommandLine(int argc, char** argv) {
             ++i;
         }
     }
-    if (line.replay && (line.host || line.join))
-        return refuse("%s", "--replay plays a recording here alone: not with --host or --join");
+    if (line.replay && (line.host || line.join || line.watch))
+        return refuse("%s", "--replay plays a recording here alone: not with --host, --join or --watch");
+    if (line.meet && !line.host && !line.join && !line.watch)
+        return refuse("%s", "--meet is for an online game: give it with --host, --join CODE or --watch CODE");
+    if (line.relay && (!line.meet || line.watch))
+        return refuse("%s", "--relay is for a game met through a server: give it with --meet and --host or --join");
+    if (line.watch && !line.meet) return refuse("%s", "--watch watches through a meeting server: give --meet SERVER");
+    if (line.watch && (line.inputDelay >= 0 || line.frameHashes))
+        return refuse("%s", "--watch: a watcher plays nothing; --input-delay and --frame-hashes are for the players");
+    if (line.join && line.meet) {
+        CommandLine refusal;
+        if (!readCode("--join", line.joinHost, line, refusal)) return refusal;
+    } else if (line.join) {
+        const std::string target = line.joinHost;
+        CommandLine refusal;
+        if (!readJoin(target.c_str(), line, refusal)) return refusal;
+    }
     if (line.inputDelay >= 0 && !line.host && !line.join)
         return refuse("%s", "--input-delay is for an online game: give it with --host or --join");
     if (line.frameHashes && !line.host && !line.join)

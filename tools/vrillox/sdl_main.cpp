@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "frames/window_proc.h"
 #include "online/online_window.h"
+#include "online/spectator.h"
 #include "platform/platform.h"
 #include "recordings/replay_player.h"
 #include "shell/entry.h"
@@ -32,8 +33,18 @@ int main(int argc, char** argv) {
         if (!vx::loadReplay(line.replay, replay, problem)) return failBeforeTheGame(problem, vx::kReplayCaption);
         return vx::playReplay(replay);
     }
+    if (line.watch) {
+        vx::WatchOptions watch;
+        watch.code = line.code;
+        watch.server = line.meetServer;
+        watch.serverPort = line.meetPort;
+        return vx::watchOnline(watch);
+    }
     if (line.host || line.join) {
-        const vx::OnlineStart start{line.host, line.joinHost, line.port, line.inputDelay, line.frameHashes};
+        const vx::OnlineStart start{line.host,        line.meet ? line.code : line.joinHost,
+                                    line.port,        line.inputDelay,
+                                    line.frameHashes, line.meet ? line.meetServer : nullptr,
+                                    line.meetPort,    line.relay};
         std::string failure;
         if (!vx::startOnlineWindow(start, failure)) return failBeforeTheGame(failure, vx::kOnlineCaption);
     }
