@@ -88,7 +88,8 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/replay/replay_format.cpp PROPERT
 add_link_options(-fexceptions)
 
 file(GLOB VRILLOX_PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
-list(REMOVE_ITEM VRILLOX_PLATFORM_COMMON ${CMAKE_SOURCE_DIR}/platform/common/net_enet.cpp)
+list(REMOVE_ITEM VRILLOX_PLATFORM_COMMON ${CMAKE_SOURCE_DIR}/platform/common/net_enet.cpp
+  ${CMAKE_SOURCE_DIR}/platform/common/net_punch.cpp)
 add_library(vrillox_platform_common STATIC ${VRILLOX_PLATFORM_COMMON} platform/common/wasm/net_unoffered.cpp
   ${VRILLOX_RESOURCES_CPP})
 target_include_directories(vrillox_platform_common PUBLIC ${CMAKE_SOURCE_DIR})
@@ -129,8 +130,8 @@ target_link_options(vrillox-bench-web PRIVATE ${VRILLOX_NODE_LINK})
 vrillox_node_launcher(vrillox-bench-web)
 
 # The unit tests, but for those that need what this build lacks: ENet and the
-# UDP relay (with the sessions of programs they drive), the SDL yardstick of
-# the picture conversion, and the native symbol table.
+# UDP relay (with the sessions of programs they drive, and the meeting link),
+# the SDL yardstick of the picture conversion, and the native symbol table.
 set(VRILLOX_TEST_FOLDERS actors assets core display frames hiscore net online platform recordings replay screens shell sound tools view world)
 set(VRILLOX_TEST_SOURCES)
 foreach(folder IN LISTS VRILLOX_TEST_FOLDERS)
@@ -138,7 +139,7 @@ foreach(folder IN LISTS VRILLOX_TEST_FOLDERS)
   list(APPEND VRILLOX_TEST_SOURCES ${folder_sources})
 endforeach()
 list(FILTER VRILLOX_TEST_SOURCES EXCLUDE REGEX
-  "/(net_enet|netem_main|online_session|online_hostile|frame_convert|game_state)_test\\.cpp$")
+  "/(net_enet|net_meeting|netem_main|online_session|online_hostile|frame_convert|game_state)_test\\.cpp$")
 add_executable(vrillox-tests-web ${VRILLOX_TEST_SOURCES} tools/headless/invariants.cpp tools/headless/sync_test.cpp
   platform/web/web_keys.cpp)
 target_compile_options(vrillox-tests-web PRIVATE -fexceptions)

@@ -546,14 +546,6 @@ bool netConnectPeer(NetLink* base, const NetAddress& address) {
     return true;
 }
 
-std::string netAddressText(const NetAddress& address) {
-    in_addr in{};
-    in.s_addr = htonl(address.ip);
-    char text[16] = {};
-    inet_ntop(AF_INET, &in, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(address.port);
-}
-
 int netLocalAddresses(char (*out)[16], int max) {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return 0;

@@ -1,5 +1,7 @@
 #include "platform/common/net_link.h"
 
+#include <string>
+
 namespace plat {
 
 NetEvent netService(NetLink* link, uint32_t timeoutMs) {
@@ -24,6 +26,12 @@ bool netServerSend(NetLink* link, const uint8_t* data, size_t size, bool reliabl
 
 void netClose(NetLink* link) {
     if (link) link->kind->close(link);
+}
+
+std::string netAddressText(const NetAddress& address) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) text += std::to_string(address.ip >> shift & 0xFF) + (shift ? "." : "");
+    return text + ":" + std::to_string(address.port);
 }
 
 }  // namespace plat

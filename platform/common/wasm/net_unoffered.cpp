@@ -22,4 +22,15 @@ NetLink* enetJoin(const char*, uint16_t) { return unoffered(); }
 
 int netLocalAddresses(char (*)[16], int) { return 0; }
 
+NetLink* netHostMeeting(uint16_t, const char*, uint16_t, uint32_t) { return unoffered(); }
+
+NetLink* netJoinMeeting(const char*, uint16_t, uint32_t) { return unoffered(); }
+
+// No meeting link is ever made here, so these are never asked of one.
+void netPunch(NetLink*, const NetAddress*, int, uint64_t) {}
+
+NetPunchResult netPunchResult(NetLink*, NetAddress*) { return NetPunchResult::Failed; }
+
+bool netConnectPeer(NetLink*, const NetAddress&) { return false; }
+
 }  // namespace plat
