@@ -196,11 +196,11 @@ void service(Machine& m, std::vector<uint8_t>& bytes) {
                 ++m.relayGot;
             }
             break;
-        case MeetKind::SpectateStart:
+        case MeetKind::WatchedStart:
             m.startGot = true;
             m.ready = true;
             break;
-        case MeetKind::SpectateFrames: m.framesGot += msg.count; break;
+        case MeetKind::WatchedFrames: m.framesGot += msg.count; break;
         default: break;
         }
     }
@@ -339,7 +339,7 @@ void BM_MeetRelayAndWatchers(benchmark::State& state) {
             std::memcpy(started.code, h.code, sizeof h.code);
             send(h, started);
             MeetMessage s;
-            s.kind = MeetKind::SpectateStart;
+            s.kind = MeetKind::WatchedStart;
             s.data = start.data();
             s.size = start.size();
             send(h, s);
@@ -394,7 +394,7 @@ void BM_MeetRelayAndWatchers(benchmark::State& state) {
                         ++m.relaySent;
                         if (m.role == Role::Host && i / 2 < watchedGames && ++m.framesSent % 10 == 0) {
                             MeetMessage f;
-                            f.kind = MeetKind::SpectateFrames;
+                            f.kind = MeetKind::WatchedFrames;
                             f.first = m.framesSent - 10;
                             f.count = 10;
                             f.data = emptyFrames.data();

@@ -95,7 +95,7 @@ constexpr NotState kNotState[] = {
                      "now: output, which no frame reads back; empty between frames"},
     {"onlineSession", "the online session: the link, both machines' input, the recording; it conducts the frames"},
     {"rollbackFrames", "snapshots and input of the recent frames of an online game, kept to run them again"},
-    {"spectator", "a watcher's link to the server and the frames it passed on; it conducts the frames"},
+    {"watchingSession", "a watcher's link to the server and the frames it passed on; it conducts the frames"},
     {"onlineWindow", "what the pages of online play show, and the frame hash log: drawn around the game, never in it"},
     {"titleOnlineLine", "online, the words this machine's title shows of the other machine: drawn, never read back, "
                         "and each machine's own"},

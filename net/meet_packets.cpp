@@ -81,8 +81,8 @@ bool validFields(const MeetMessage& m) {
     case MeetKind::Refused: return uint8_t(m.reason) < kMeetRefusalCount;
     case MeetKind::Paired: return validAddresses(m.addresses);
     case MeetKind::Relay: return m.size >= 1 && m.size <= kMeetMaxRelayPayload && m.data;
-    case MeetKind::SpectateStart: return m.size <= kMeetMaxStartSize && (m.data || !m.size);
-    case MeetKind::SpectateFrames:
+    case MeetKind::WatchedStart: return m.size <= kMeetMaxStartSize && (m.data || !m.size);
+    case MeetKind::WatchedFrames:
         return m.count >= 1 && m.count <= kMeetMaxChunkFrames && m.first < kMeetFrameLimit &&
                m.count <= kMeetFrameLimit - m.first && m.size <= kMeetMaxChunkBytes && (m.data || !m.size) &&
                packedFrames(m.data, m.size, m.count);
@@ -143,11 +143,11 @@ bool encodeMeet(const MeetMessage& m, std::vector<uint8_t>& out) {
         break;
     case MeetKind::Relay: w.bytes(m.data, m.size); break;
     case MeetKind::GameStarted: writeCode(w, m.code); break;
-    case MeetKind::SpectateStart:
+    case MeetKind::WatchedStart:
         w.varint(m.size);
         w.bytes(m.data, m.size);
         break;
-    case MeetKind::SpectateFrames:
+    case MeetKind::WatchedFrames:
         w.varint(m.first);
         w.varint(m.count);
         w.varint(m.size);
@@ -216,11 +216,11 @@ bool decodeMeet(const uint8_t* data, size_t size, MeetMessage& out) {
     case MeetKind::GameStarted:
         if (!readCode(r, out.code)) return false;
         break;
-    case MeetKind::SpectateStart:
+    case MeetKind::WatchedStart:
         if (!r.varint(v, kMeetMaxStartSize) || !r.bytes(size_t(v), out.data)) return false;
         out.size = size_t(v);
         break;
-    case MeetKind::SpectateFrames: {
+    case MeetKind::WatchedFrames: {
         uint64_t first = 0, count = 0;
         if (!r.varint(first, kMeetFrameLimit - 1) || !r.varint(count, kMeetMaxChunkFrames) ||
             !r.varint(v, kMeetMaxChunkBytes) || !r.bytes(size_t(v), out.data))

@@ -28,8 +28,8 @@
 //   Relay         0A | payload, the rest of the message, 1..kMeetMaxRelayPayload bytes
 //   RelayEnded    0B
 //   GameStarted   0C | code
-//   SpectateStart 0D | varint size <= kMeetMaxStartSize | that many bytes
-//   SpectateFrames 0E | varint first | varint count 1..kMeetMaxChunkFrames
+//   WatchedStart 0D | varint size <= kMeetMaxStartSize | that many bytes
+//   WatchedFrames 0E | varint first | varint count 1..kMeetMaxChunkFrames
 //                 | varint size <= kMeetMaxChunkBytes | that many bytes: count frames,
 //                 each a varint n <= kMeetMaxFrameMessages then 3 n varints (the recording's packed form)
 //   GameEnded     0F
@@ -45,10 +45,10 @@
 // connection, with no new Check. Then:
 //   host:    Registered; Paired when a guest joins; RelayOpen / Relay as the
 //            guest; GameStarted once the game runs (no guest is taken after);
-//            SpectateStart once, SpectateFrames in order from frame 0 as frames
+//            WatchedStart once, WatchedFrames in order from frame 0 as frames
 //            are confirmed (every ten frames or so); GameEnded; Bye.
 //   guest:   Paired, or Refused{NoGame} whatever the code's state.
-//   watcher: SpectateStart, SpectateFrames from frame 0, then live; GameEnded.
+//   watcher: WatchedStart, WatchedFrames from frame 0, then live; GameEnded.
 // Relay: once the two machines of a pairing have each sent RelayOpen{token},
 // the server sends each RelayOpen{token} back, and from then each Relay one of
 // them sends reaches the other as Relay on the same channel (a Relay before
@@ -101,8 +101,8 @@ enum class MeetKind : uint8_t {
     Relay,
     RelayEnded,
     GameStarted,
-    SpectateStart,
-    SpectateFrames,
+    WatchedStart,
+    WatchedFrames,
     GameEnded,
     Bye,
 };
@@ -141,8 +141,8 @@ struct MeetMessage {
     uint64_t number = 0;                            // Check, Proof: the cookie; Paired, RelayOpen: the token
     MeetRefusal reason = MeetRefusal::NoGame;       // Refused
     bool relayAllowed = false;                      // Paired
-    uint32_t first = 0, count = 0;                  // SpectateFrames
-    const uint8_t* data = nullptr;                  // Relay, SpectateStart, SpectateFrames
+    uint32_t first = 0, count = 0;                  // WatchedFrames
+    const uint8_t* data = nullptr;                  // Relay, WatchedStart, WatchedFrames
     size_t size = 0;
 };
 

@@ -206,7 +206,7 @@ void sendFrames(bool all) {
     MeetRecord& m = meet();
     const OnlineRecording& rec = s.recording;
     while (!m.serverGone && rec.frameCount > m.framesSent &&
-           (all || rec.frameCount - m.framesSent >= kSpectateChunkFrames)) {
+           (all || rec.frameCount - m.framesSent >= kWatchedChunkFrames)) {
         ByteReader r(rec.frames.data() + m.frameBytesSent, rec.frames.size() - m.frameBytesSent);
         uint32_t count = 0;
         size_t size = 0;
@@ -224,7 +224,7 @@ void sendFrames(bool all) {
             return;
         }
         MeetMessage frames;
-        frames.kind = MeetKind::SpectateFrames;
+        frames.kind = MeetKind::WatchedFrames;
         frames.first = m.framesSent;
         frames.count = count;
         frames.data = rec.frames.data() + m.frameBytesSent;
@@ -236,7 +236,7 @@ void sendFrames(bool all) {
 }
 
 // The host's copy for watchers; it never waits on them.
-void spectatorsTurn() {
+void watchersTurn() {
     OnlineSession& s = session();
     MeetRecord& m = meet();
     if (!s.status.hosting || m.serverGone || m.gameEndedSent) return;
@@ -248,7 +248,7 @@ void spectatorsTurn() {
         std::memcpy(started.code, s.status.code, sizeof started.code);
         sendMeet(started);
         MeetMessage start;
-        start.kind = MeetKind::SpectateStart;
+        start.kind = MeetKind::WatchedStart;
         start.data = s.recording.start.data();
         start.size = s.recording.start.size();
         sendMeet(start);
@@ -336,7 +336,7 @@ void meetTurn() {
         std::fprintf(stderr, "vrillox: the link to the other machine is %s, %u ms after the pairing\n",
                      s.status.relayed ? "relayed" : "direct", unsigned(onlineNow() - m.pairedMs));
     }
-    spectatorsTurn();
+    watchersTurn();
 }
 
 void meetLeave() {

@@ -40,7 +40,7 @@ struct MeetRecord {
 };
 
 // Watchers get the confirmed frames in chunks of about this many.
-constexpr uint32_t kSpectateChunkFrames = 10;
+constexpr uint32_t kWatchedChunkFrames = 10;
 
 // The message to the server on the link, reliably; false when it could not go.
 bool sendMeetMessage(plat::NetLink* link, const MeetMessage& message, std::vector<uint8_t>& bytes);

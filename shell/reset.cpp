@@ -20,7 +20,7 @@
 #include "recordings/game_recorder.h"
 #include "online/online_session.h"
 #include "online/online_window.h"
-#include "online/spectator.h"
+#include "online/watching.h"
 #include "sound/sound_effects.h"
 #include "view/starfield.h"
 #include "view/status_bar.h"
@@ -60,7 +60,7 @@ void resetAllState() {
     resetGameRecorderState();
     resetOnlineState();
     resetOnlineWindowState();
-    resetSpectatorState();
+    resetWatchingState();
     seedRandom(1);
 }
 

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case vx::MeetKind::Registered:
     case vx::MeetKind::GameStarted: check(vx::isMeetCode(message.code)); break;
     case vx::MeetKind::Relay: check(message.size >= 1 && message.size <= vx::kMeetMaxRelayPayload); break;
-    case vx::MeetKind::SpectateStart: check(message.size <= vx::kMeetMaxStartSize); break;
-    case vx::MeetKind::SpectateFrames:
+    case vx::MeetKind::WatchedStart: check(message.size <= vx::kMeetMaxStartSize); break;
+    case vx::MeetKind::WatchedFrames:
         check(message.count >= 1 && message.count <= vx::kMeetMaxChunkFrames);
         check(uint64_t(message.first) + message.count <= vx::kMeetFrameLimit);
         check(message.size <= vx::kMeetMaxChunkBytes);

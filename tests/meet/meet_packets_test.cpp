@@ -106,19 +106,19 @@ std::vector<GoodCase> goodCases() {
     cases.push_back({"relay ended", message(MeetKind::RelayEnded), {0x0B}});
     cases.push_back({"game started", withCode(MeetKind::GameStarted, "MNPQRS"), {0x0C, 'M', 'N', 'P', 'Q', 'R', 'S'}});
     {
-        MeetMessage m = message(MeetKind::SpectateStart);
+        MeetMessage m = message(MeetKind::WatchedStart);
         m.data = kPayload;
         m.size = sizeof kPayload;
-        cases.push_back({"spectate start", m, {0x0D, 0x03, 0xAB, 0x00, 0x7F}});
+        cases.push_back({"watched start", m, {0x0D, 0x03, 0xAB, 0x00, 0x7F}});
     }
-    cases.push_back({"empty spectate start", message(MeetKind::SpectateStart), {0x0D, 0x00}});
+    cases.push_back({"empty watched start", message(MeetKind::WatchedStart), {0x0D, 0x00}});
     {
-        MeetMessage m = message(MeetKind::SpectateFrames);
+        MeetMessage m = message(MeetKind::WatchedFrames);
         m.first = 300;  // varint AC 02
         m.count = 2;
         m.data = kTwoFrames;
         m.size = sizeof kTwoFrames;
-        cases.push_back({"spectate frames", m, {0x0E, 0xAC, 0x02, 0x02, 0x06, 0x00, 0x01, 0x80, 0x02, 0x41, 0x01}});
+        cases.push_back({"watched frames", m, {0x0E, 0xAC, 0x02, 0x02, 0x06, 0x00, 0x01, 0x80, 0x02, 0x41, 0x01}});
     }
     cases.push_back({"game ended", message(MeetKind::GameEnded), {0x0F}});
     cases.push_back({"bye", message(MeetKind::Bye), {0x10}});
@@ -208,10 +208,10 @@ TEST(MeetPackets, EveryOtherFormIsRefused) {
         {"empty relay", {0x0A}},
         {"relay ended with a byte", {0x0B, 0x00}},
         {"game started short code", {0x0C, 'A', 'A', 'A', 'A', 'A'}},
-        {"spectate start size past the bytes", {0x0D, 0x04, 1, 2, 3}},
-        {"spectate start bytes past the size", {0x0D, 0x02, 1, 2, 3}},
-        {"spectate start overlong size", {0x0D, 0x80, 0x00}},
-        {"spectate start over 4 MiB", {0x0D, 0x81, 0x80, 0x80, 0x02}},
+        {"watched start size past the bytes", {0x0D, 0x04, 1, 2, 3}},
+        {"watched start bytes past the size", {0x0D, 0x02, 1, 2, 3}},
+        {"watched start overlong size", {0x0D, 0x80, 0x00}},
+        {"watched start over 4 MiB", {0x0D, 0x81, 0x80, 0x80, 0x02}},
         {"frames count 0", {0x0E, 0x00, 0x00, 0x00}},
         {"frames count 1025", {0x0E, 0x00, 0x81, 0x08, 0x01, 0x00}},
         {"frames first at 2^31", {0x0E, 0x80, 0x80, 0x80, 0x80, 0x08, 0x01, 0x01, 0x00}},
@@ -230,7 +230,7 @@ TEST(MeetPackets, EveryOtherFormIsRefused) {
 }
 
 TEST(MeetPackets, FramesPastTheFrameLimitAreRefusedBothWays) {
-    MeetMessage m = message(MeetKind::SpectateFrames);
+    MeetMessage m = message(MeetKind::WatchedFrames);
     const uint8_t twoEmpty[] = {0x00, 0x00};
     m.first = kMeetFrameLimit - 1;
     m.count = 2;

@@ -262,13 +262,13 @@ TEST_F(RelayFixture, WhenOneOfAPairLeavesTheOtherIsToldTheRelayEnded) {
     EXPECT_EQ(server->counts().relaying, 0u);
 }
 
-struct SpectateFixture : MeetServerTest {
+struct WatchFixture : MeetServerTest {
     // The frames of the recording's packed form: each frame no message.
     static Bytes emptyFrames(uint32_t count) { return Bytes(count, 0x00); }
 
     // count 0: as many frames as bytes, each empty.
     static MeetMessage frames(uint32_t first, const Bytes& packed, uint32_t count = 0) {
-        MeetMessage m = withData(MeetKind::SpectateFrames, packed);
+        MeetMessage m = withData(MeetKind::WatchedFrames, packed);
         m.first = first;
         m.count = count ? count : uint32_t(packed.size());
         return m;
@@ -278,7 +278,7 @@ struct SpectateFixture : MeetServerTest {
     std::string playing(Client& h, const Bytes& start) {
         const std::string code = host(h);
         h.send(codeMessage(MeetKind::GameStarted, code.c_str()));
-        h.send(withData(MeetKind::SpectateStart, start));
+        h.send(withData(MeetKind::WatchedStart, start));
         return code;
     }
 
@@ -289,7 +289,7 @@ struct SpectateFixture : MeetServerTest {
     }
 };
 
-TEST_F(SpectateFixture, AWatcherGetsTheGameFromItsStartThenLive) {
+TEST_F(WatchFixture, AWatcherGetsTheGameFromItsStartThenLive) {
     start(roomy());
     Client& h = connect();
     const Bytes startBytes{10, 20, 30, 40};
@@ -305,7 +305,7 @@ TEST_F(SpectateFixture, AWatcherGetsTheGameFromItsStartThenLive) {
     h.send(plain(MeetKind::GameEnded));
     auto got = watchToEnd(w);
     ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[0].message.kind, MeetKind::SpectateStart);
+    EXPECT_EQ(got[0].message.kind, MeetKind::WatchedStart);
     EXPECT_EQ(got[0].payload(), startBytes);
     EXPECT_EQ(got[1].message.first, 0u);
     EXPECT_EQ(got[1].message.count, 2u);
@@ -318,7 +318,7 @@ TEST_F(SpectateFixture, AWatcherGetsTheGameFromItsStartThenLive) {
     EXPECT_EQ(refusalOf(codeMessage(MeetKind::Watch, code.c_str())), int(MeetRefusal::NoGame));
 }
 
-TEST_F(SpectateFixture, AGameKeepsForWatchersNoMoreThanItsBound) {
+TEST_F(WatchFixture, AGameKeepsForWatchersNoMoreThanItsBound) {
     MeetLimits l = roomy();
     // The start message is 1 + 1 + 100 bytes; each chunk of 10 empty frames
     // 1 + 1 + 1 + 1 + 10. Room for the start and exactly two chunks.
@@ -341,7 +341,7 @@ TEST_F(SpectateFixture, AGameKeepsForWatchersNoMoreThanItsBound) {
     EXPECT_EQ(server->counts().games, 0u);
 }
 
-TEST_F(SpectateFixture, WatchersAreCountedPerGame) {
+TEST_F(WatchFixture, WatchersAreCountedPerGame) {
     MeetLimits l = roomy();
     l.watchersPerGame = 2;
     start(l);
@@ -350,7 +350,7 @@ TEST_F(SpectateFixture, WatchersAreCountedPerGame) {
     for (int i = 0; i < 2; ++i) {
         Client& w = connect();
         ASSERT_TRUE(greet(w, codeMessage(MeetKind::Watch, code.c_str())));
-        EXPECT_TRUE(waitFor(w, MeetKind::SpectateStart));
+        EXPECT_TRUE(waitFor(w, MeetKind::WatchedStart));
     }
     EXPECT_EQ(refusalOf(codeMessage(MeetKind::Watch, code.c_str())), int(MeetRefusal::Full));
     EXPECT_EQ(server->counts().watchers, 2u);

@@ -22,7 +22,7 @@
 #include "frames/new_game.h"
 #include "net/meet_packets.h"
 #include "online/online_session.h"
-#include "online/spectator.h"
+#include "online/watching.h"
 #include "recordings/replay_player.h"
 #include "tools/headless/invariants.h"
 #include "tools/headless/map_picture.h"
@@ -500,7 +500,7 @@ int main(int argc, char** argv) {
         watch.endNotice = false;
         const int watched = vx::watchOnline(watch);
         std::printf("vrillox-headless: watched %u frames, %u of them unshown while catching up\n",
-                    unsigned(vx::spectator.ran), unsigned(vx::spectator.unshown));
+                    unsigned(vx::watchingSession.ran), unsigned(vx::watchingSession.unshown));
         if (!run.gameStatePath.empty() && !vx::writeGameState(run.gameStatePath.c_str())) return 1;
         writeState();
         if (watched != 0) return watched;

@@ -474,14 +474,14 @@ void MeetServer::hostMessage(int index, Game& game, const MeetMessage& m, ENetPa
         game.lastUsedMs = clock_();
         log("game %s started", game.code);
         return;
-    case MeetKind::SpectateStart:
+    case MeetKind::WatchedStart:
         if (game.start || !game.chunks.empty()) {
             enet_packet_destroy(packet);
             break;
         }
         keep(game, packet, true, 0, 0);
         return;
-    case MeetKind::SpectateFrames:
+    case MeetKind::WatchedFrames:
         if (!game.start || m.first != game.framesKept) {
             enet_packet_destroy(packet);
             if (game.cut) return;  // frames past the cut are not kept, and that is no fault

@@ -73,7 +73,7 @@ private:
     enum class Role : uint8_t { None, Host, Guest, Watcher };
 
     struct Chunk {
-        ENetPacket* packet;  // the SpectateFrames message, shared by every watcher it goes to
+        ENetPacket* packet;  // the WatchedFrames message, shared by every watcher it goes to
         uint32_t first, count;
     };
 

@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "frames/window_proc.h"
 #include "online/online_window.h"
-#include "online/spectator.h"
+#include "online/watching.h"
 #include "platform/platform.h"
 #include "recordings/replay_player.h"
 #include "shell/entry.h"

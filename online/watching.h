@@ -29,7 +29,7 @@ uint32_t watchLagFrames();
 
 enum class WatchStep { Connecting, Waiting, Watching, Ended, Failed };
 
-struct SpectatorRecord {
+struct WatchingRecord {
     WatchOptions options;
     plat::NetLink* link = nullptr;
     WatchStep step = WatchStep::Connecting;
@@ -42,12 +42,12 @@ struct SpectatorRecord {
     bool gameEnded = false;     // the server said so: no frame comes after those held
     std::vector<uint8_t> bytes;
 };
-extern SpectatorRecord spectator;
+extern WatchingRecord watchingSession;
 
 // The whole program of a watcher: answers its exit code, 1 when the game
 // could not be watched (the reason in a box and on standard error).
 int watchOnline(const WatchOptions& options);
 
-void resetSpectatorState();
+void resetWatchingState();
 
 }  // namespace vx

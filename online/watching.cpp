@@ -1,4 +1,4 @@
-#include "online/spectator.h"
+#include "online/watching.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +29,7 @@ constexpr int kServerEventsPerTurn = 64;
 constexpr uint32_t kCatchUpSliceMs = 20;
 constexpr uint32_t kPageMs = 30;
 
-SpectatorRecord& w = spectator;
+WatchingRecord& w = watchingSession;
 
 void send(const MeetMessage& message) { sendMeetMessage(w.link, message, w.bytes); }
 
@@ -77,10 +77,10 @@ void takeMessage(const plat::NetEvent& e) {
                      ? "the meeting server " + serverName() + " refused: too many attempts from this address"
                      : "the meeting server " + serverName() + " refused");
         break;
-    case MeetKind::SpectateStart:
+    case MeetKind::WatchedStart:
         if (w.step == WatchStep::Connecting || w.step == WatchStep::Waiting) takeStart(message);
         break;
-    case MeetKind::SpectateFrames:
+    case MeetKind::WatchedFrames:
         if (w.step == WatchStep::Watching) takeFrames(message);
         break;
     case MeetKind::GameEnded: w.gameEnded = true; break;
@@ -192,12 +192,12 @@ bool leaves(const plat::Message& m) {
 
 }  // namespace
 
-SpectatorRecord spectator;
+WatchingRecord watchingSession;
 
 uint32_t watchLagFrames() { return 1000 / framePeriodMs(); }
 
 int watchOnline(const WatchOptions& options) {
-    resetSpectatorState();
+    resetWatchingState();
     w.options = options;
     if (!InitDisplay(WindowProc)) {
         plat::destroyWindow();
@@ -257,9 +257,9 @@ int watchOnline(const WatchOptions& options) {
     return exitCode;
 }
 
-void resetSpectatorState() {
-    plat::netClose(spectator.link);
-    spectator = SpectatorRecord{};
+void resetWatchingState() {
+    plat::netClose(watchingSession.link);
+    watchingSession = WatchingRecord{};
 }
 
 }  // namespace vx
